@@ -1,0 +1,106 @@
+#include "model/ApplicationSettings.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace vemo {
+
+namespace {
+const char* const kTimerInterval = "timerInterval";
+const char* const kMaximumGapLength = "maximumGapLength";
+const char* const kMinimumDurationToRecord = "minimumDurationToRecord";
+const char* const kMinimumDurationToDisplay = "minimumDurationToDisplay";
+const char* const kIsDetailUnified = "isDetailUnified";
+const char* const kIsCompactColumns = "isCompactColumns";
+const char* const kIsLaunchAtLogin = "isLaunchAtLogin";
+const char* const kSavedProjectTree = "savedProjectTree";
+} // namespace
+
+ApplicationSettings& ApplicationSettings::shared()
+{
+    static ApplicationSettings settings;
+    return settings;
+}
+
+ApplicationSettings::ApplicationSettings()
+    : m_owned(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vemo"),
+                                          QStringLiteral("Vemo"))),
+      m_settings(m_owned.get())
+{
+}
+
+ApplicationSettings::ApplicationSettings(QSettings* settings) : m_settings(settings) {}
+
+double ApplicationSettings::number(const char* key) const
+{
+    const QVariant value = m_settings->value(QLatin1String(key));
+    if (!value.isValid())
+        return 0;
+    double result = 0;
+    bool ok = false;
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+        result = value.toDouble(&ok);
+    else
+        result = QLocale::c().toDouble(value.toString().trimmed(), &ok);
+    return ok && std::isfinite(result) ? result : 0;
+}
+
+void ApplicationSettings::setDuration(const char* key, double seconds)
+{
+    const double stored = std::isfinite(seconds) && seconds >= 1 ? seconds : 1;
+    m_settings->setValue(QLatin1String(key), QLocale::c().toString(stored, 'g', 17));
+}
+
+bool ApplicationSettings::flag(const char* key) const { return m_settings->value(QLatin1String(key), false).toBool(); }
+
+double ApplicationSettings::timerInterval() const
+{
+    const double value = number(kTimerInterval);
+    return value == 0 ? 1 : value;
+}
+
+double ApplicationSettings::maximumGapLength() const
+{
+    const double value = number(kMaximumGapLength);
+    return value == 0 ? 60 : value;
+}
+
+double ApplicationSettings::minimumDurationToRecord() const
+{
+    const double value = number(kMinimumDurationToRecord);
+    return value == 0 ? 1 : value;
+}
+
+double ApplicationSettings::minimumDurationToDisplay() const
+{
+    const double value = number(kMinimumDurationToDisplay);
+    return value < 1 ? 1 : value;
+}
+
+void ApplicationSettings::setTimerInterval(double seconds) { setDuration(kTimerInterval, seconds); }
+void ApplicationSettings::setMaximumGapLength(double seconds) { setDuration(kMaximumGapLength, seconds); }
+void ApplicationSettings::setMinimumDurationToRecord(double seconds) { setDuration(kMinimumDurationToRecord, seconds); }
+void ApplicationSettings::setMinimumDurationToDisplay(double seconds) { setDuration(kMinimumDurationToDisplay, seconds); }
+
+bool ApplicationSettings::isDetailUnified() const { return flag(kIsDetailUnified); }
+void ApplicationSettings::setIsDetailUnified(bool value) { m_settings->setValue(QLatin1String(kIsDetailUnified), value); }
+bool ApplicationSettings::isCompactColumns() const { return flag(kIsCompactColumns); }
+void ApplicationSettings::setIsCompactColumns(bool value) { m_settings->setValue(QLatin1String(kIsCompactColumns), value); }
+bool ApplicationSettings::isLaunchAtLogin() const { return flag(kIsLaunchAtLogin); }
+void ApplicationSettings::setIsLaunchAtLogin(bool value) { m_settings->setValue(QLatin1String(kIsLaunchAtLogin), value); }
+
+std::optional<QByteArray> ApplicationSettings::savedProjectTree() const
+{
+    const QVariant value = m_settings->value(QLatin1String(kSavedProjectTree));
+    if (value.typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    return value.toByteArray();
+}
+
+void ApplicationSettings::setSavedProjectTree(const QByteArray& json)
+{
+    m_settings->setValue(QLatin1String(kSavedProjectTree), json);
+}
+
+} // namespace vemo

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSettings>
+
+#include <memory>
+#include <optional>
+
+namespace vemo {
+
+// The settings in the user defaults ($XDG_CONFIG_HOME/Vemo/Vemo.conf). Nothing is cached:
+// every read goes to the settings store, so a change counts at the next reading.
+// Numbers are read and written in the C locale; a stored value that is not a finite number
+// reads as 0 and so as the default.
+class ApplicationSettings {
+public:
+    static ApplicationSettings& shared();
+    // Settings kept in `settings` (not owned), for tests.
+    explicit ApplicationSettings(QSettings* settings);
+
+    double timerInterval() const;            // 1 when stored 0 or absent
+    double maximumGapLength() const;         // 60 when stored 0 or absent
+    double minimumDurationToRecord() const;  // 1 when stored 0 or absent
+    double minimumDurationToDisplay() const; // 1 when below 1
+    // The setters store 1 in place of any value below 1 or not finite.
+    void setTimerInterval(double seconds);
+    void setMaximumGapLength(double seconds);
+    void setMinimumDurationToRecord(double seconds);
+    void setMinimumDurationToDisplay(double seconds);
+
+    bool isDetailUnified() const;
+    void setIsDetailUnified(bool value);
+    bool isCompactColumns() const;
+    void setIsCompactColumns(bool value);
+    bool isLaunchAtLogin() const;
+    void setIsLaunchAtLogin(bool value);
+
+    // The saved project tree's JSON, absent when the key is missing or holds no data.
+    std::optional<QByteArray> savedProjectTree() const;
+    void setSavedProjectTree(const QByteArray& json);
+
+    QSettings& store() { return *m_settings; }
+
+private:
+    ApplicationSettings();
+    double number(const char* key) const;
+    void setDuration(const char* key, double seconds);
+    bool flag(const char* key) const;
+
+    std::unique_ptr<QSettings> m_owned;
+    QSettings* m_settings;
+};
+
+} // namespace vemo

@@ -1,0 +1,187 @@
+#pragma once
+
+#include "model/Clock.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUuid>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace vemo {
+
+class ModelContext;
+
+enum class FieldType { Uuid, Text, Integer, Boolean, Instant, OptionalText };
+
+struct FieldInfo {
+    const char* name;
+    FieldType type;
+};
+
+// The table of one record kind: its name and its fields in declaration order.
+struct RecordSchema {
+    const char* table;
+    std::vector<FieldInfo> fields;
+};
+
+// A value as the store holds it: NULL, INTEGER or TEXT.
+using SqlValue = std::variant<std::nullptr_t, qint64, QString>;
+
+enum class ObservationPhase { WillChange, DidChange };
+
+// Common base of the six record kinds: a handle onto one record, stored or not yet stored.
+// Records are shared objects; the model context keeps one object per stored record, so
+// two handles denote the same stored record exactly when they are the same object.
+class Record {
+public:
+    using Observer = std::function<void(int field, ObservationPhase phase)>;
+
+    Record() = default;
+    Record(const Record&) = delete;
+    Record& operator=(const Record&) = delete;
+    virtual ~Record();
+
+    virtual const RecordSchema& schema() const = 0;
+    virtual SqlValue fieldValue(int field) const = 0;
+
+    // The store's identifier of the record (its row), 0 while it is not inserted.
+    qint64 persistentId() const { return m_pk; }
+    ModelContext* context() const { return m_context; }
+
+    // Observers hear of every write of every field, before and after it, even when the
+    // value is unchanged. Returns a token for removeObserver.
+    int addObserver(Observer observer);
+    void removeObserver(int token);
+
+protected:
+    template <typename T>
+    void write(int field, T& member, const T& value)
+    {
+        notify(field, ObservationPhase::WillChange);
+        member = value;
+        persistField(field);
+        notify(field, ObservationPhase::DidChange);
+    }
+    // Loads a stored value without notification or persistence (used by the store).
+    virtual void loadFieldValue(int field, const SqlValue& value) = 0;
+
+private:
+    friend class ModelContext;
+    void notify(int field, ObservationPhase phase);
+    void persistField(int field);
+
+    ModelContext* m_context = nullptr;
+    qint64 m_pk = 0;
+    std::vector<std::pair<int, Observer>> m_observers;
+    int m_nextObserverToken = 1;
+};
+
+namespace detail {
+
+template <FieldType> struct FieldTraits;
+template <> struct FieldTraits<FieldType::Uuid> {
+    using Type = QUuid;
+    static QUuid initial() { return QUuid::createUuid(); }
+};
+template <> struct FieldTraits<FieldType::Text> {
+    using Type = QString;
+    static QString initial() { return {}; }
+};
+template <> struct FieldTraits<FieldType::Integer> {
+    using Type = qint64;
+    static qint64 initial() { return 0; }
+};
+template <> struct FieldTraits<FieldType::Boolean> {
+    using Type = bool;
+    static bool initial() { return false; }
+};
+template <> struct FieldTraits<FieldType::Instant> {
+    using Type = QDateTime;
+    static QDateTime initial() { return currentMoment(); }
+};
+template <> struct FieldTraits<FieldType::OptionalText> {
+    using Type = std::optional<QString>;
+    static std::optional<QString> initial() { return std::nullopt; }
+};
+
+// Upper-case 36-character text, the stored and saved form of a UUID.
+QString uuidText(const QUuid& uuid);
+
+SqlValue toSql(const QUuid& value);
+SqlValue toSql(const QString& value);
+SqlValue toSql(qint64 value);
+SqlValue toSql(bool value);
+SqlValue toSql(const QDateTime& value);
+SqlValue toSql(const std::optional<QString>& value);
+
+void fromSql(const SqlValue& in, QUuid& out);
+void fromSql(const SqlValue& in, QString& out);
+void fromSql(const SqlValue& in, qint64& out);
+void fromSql(const SqlValue& in, bool& out);
+void fromSql(const SqlValue& in, QDateTime& out);
+void fromSql(const SqlValue& in, std::optional<QString>& out);
+
+} // namespace detail
+
+// Declares the fields of a record kind from an X-macro list of (name, Name, FieldType kind):
+// members initialised to their construction values in declaration order, a getter and an
+// observed setter per field, the schema, and the generic access the store uses.
+#define VEMO_RECORD_FIELD_ENUM(name, Name, Kind) name,
+#define VEMO_RECORD_FIELD_INFO(name, Name, Kind) ::vemo::FieldInfo{#name, ::vemo::FieldType::Kind},
+#define VEMO_RECORD_FIELD_MEMBER(name, Name, Kind)                                                   \
+public:                                                                                              \
+    const ::vemo::detail::FieldTraits<::vemo::FieldType::Kind>::Type& name() const { return m_##name; } \
+    void set##Name(const ::vemo::detail::FieldTraits<::vemo::FieldType::Kind>::Type& value)           \
+    {                                                                                                \
+        write(int(Field::name), m_##name, value);                                                    \
+    }                                                                                                \
+                                                                                                     \
+private:                                                                                             \
+    ::vemo::detail::FieldTraits<::vemo::FieldType::Kind>::Type m_##name =                            \
+        ::vemo::detail::FieldTraits<::vemo::FieldType::Kind>::initial();
+#define VEMO_RECORD_FIELD_GET(name, Name, Kind) \
+    case Field::name:                           \
+        return ::vemo::detail::toSql(m_##name);
+#define VEMO_RECORD_FIELD_LOAD(name, Name, Kind)    \
+    case Field::name:                               \
+        ::vemo::detail::fromSql(value, m_##name);   \
+        return;
+
+#define VEMO_RECORD_KIND(Kind, FIELDS)                                                 \
+public:                                                                                \
+    enum class Field : int { FIELDS(VEMO_RECORD_FIELD_ENUM) Count };                   \
+    static const ::vemo::RecordSchema& staticSchema()                                 \
+    {                                                                                  \
+        static const ::vemo::RecordSchema schema{#Kind, {FIELDS(VEMO_RECORD_FIELD_INFO)}}; \
+        return schema;                                                                 \
+    }                                                                                  \
+    const ::vemo::RecordSchema& schema() const override { return staticSchema(); }    \
+    ::vemo::SqlValue fieldValue(int field) const override                              \
+    {                                                                                  \
+        switch (Field(field)) {                                                        \
+            FIELDS(VEMO_RECORD_FIELD_GET)                                              \
+        case Field::Count:                                                             \
+            break;                                                                     \
+        }                                                                              \
+        return nullptr;                                                                \
+    }                                                                                  \
+                                                                                       \
+protected:                                                                             \
+    void loadFieldValue(int field, const ::vemo::SqlValue& value) override             \
+    {                                                                                  \
+        switch (Field(field)) {                                                        \
+            FIELDS(VEMO_RECORD_FIELD_LOAD)                                             \
+        case Field::Count:                                                             \
+            break;                                                                     \
+        }                                                                              \
+    }                                                                                  \
+    FIELDS(VEMO_RECORD_FIELD_MEMBER)                                                   \
+public:
+
+} // namespace vemo

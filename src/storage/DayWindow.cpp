@@ -1,0 +1,90 @@
+#include "storage/DayWindow.h"
+
+#include "model/Clock.h"
+
+#include <unicode/ucal.h>
+
+#include <memory>
+
+namespace vemo {
+
+namespace {
+
+struct CalendarCloser {
+    void operator()(UCalendar* calendar) const { ucal_close(calendar); }
+};
+using Calendar = std::unique_ptr<UCalendar, CalendarCloser>;
+
+Calendar openCalendar(const QString& timeZoneId)
+{
+    const QString zone = timeZoneId.isEmpty() ? Clock::current().timeZoneId() : timeZoneId;
+    UErrorCode status = U_ZERO_ERROR;
+    UCalendar* calendar = ucal_open(reinterpret_cast<const UChar*>(zone.utf16()), int32_t(zone.size()), "en_US@calendar=gregorian",
+                                    UCAL_GREGORIAN, &status);
+    if (U_FAILURE(status))
+        return nullptr;
+    ucal_setAttribute(calendar, UCAL_LENIENT, 1);
+    ucal_setAttribute(calendar, UCAL_SKIPPED_WALL_TIME, UCAL_WALLTIME_NEXT_VALID);
+    ucal_setAttribute(calendar, UCAL_REPEATED_WALL_TIME, UCAL_WALLTIME_FIRST);
+    return Calendar(calendar);
+}
+
+std::optional<QDateTime> momentAt(UCalendar* calendar, const QDate& date, int hour, int minute, int second)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    ucal_clear(calendar);
+    ucal_setDateTime(calendar, date.year(), date.month() - 1, date.day(), hour, minute, second, &status);
+    ucal_set(calendar, UCAL_MILLISECOND, 0);
+    const UDate millis = ucal_getMillis(calendar, &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(millis), Qt::UTC);
+}
+
+} // namespace
+
+QDate calendarDate(const QDateTime& moment, const QString& timeZoneId)
+{
+    Calendar calendar = openCalendar(timeZoneId);
+    if (!calendar)
+        return {};
+    UErrorCode status = U_ZERO_ERROR;
+    ucal_setMillis(calendar.get(), UDate(moment.toMSecsSinceEpoch()), &status);
+    const int year = ucal_get(calendar.get(), UCAL_YEAR, &status);
+    const int era = ucal_get(calendar.get(), UCAL_ERA, &status);
+    const int month = ucal_get(calendar.get(), UCAL_MONTH, &status);
+    const int day = ucal_get(calendar.get(), UCAL_DATE, &status);
+    if (U_FAILURE(status))
+        return {};
+    return QDate(era == 0 ? 1 - year : year, month + 1, day);
+}
+
+std::optional<QDateTime> wallClockMoment(const QDate& date, int hour, int minute, int second, const QString& timeZoneId)
+{
+    Calendar calendar = openCalendar(timeZoneId);
+    if (!calendar || !date.isValid())
+        return std::nullopt;
+    return momentAt(calendar.get(), date, hour, minute, second);
+}
+
+std::optional<DayWindow> dayWindowOfDate(const QDate& date, const QString& timeZoneId)
+{
+    Calendar calendar = openCalendar(timeZoneId);
+    if (!calendar || !date.isValid())
+        return std::nullopt;
+    const auto start = momentAt(calendar.get(), date, 0, 0, 0);
+    const auto next = momentAt(calendar.get(), date.addDays(1), 0, 0, 0);
+    if (!start || !next)
+        return std::nullopt;
+    return DayWindow{*start, next->addMSecs(-1)};
+}
+
+std::optional<DayWindow> dayWindow(const QDateTime& moment, const QString& timeZoneId)
+{
+    const QDate date = calendarDate(moment, timeZoneId);
+    if (!date.isValid())
+        return std::nullopt;
+    return dayWindowOfDate(date, timeZoneId);
+}
+
+} // namespace vemo

@@ -1,0 +1,442 @@
+#include "storage/ModelContext.h"
+
+#include "model/Output.h"
+#include "model/Records.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vemo {
+
+namespace {
+
+constexpr int kUserVersion = 10000; // 1.0.0 as major * 10000 + minor * 100 + patch
+constexpr int kDefaultBusyTimeout = 2000;
+constexpr const char* kInfoTable = "VemoStoreInfo";
+
+const char* columnType(FieldType type)
+{
+    switch (type) {
+    case FieldType::Uuid:
+        return "TEXT NOT NULL";
+    case FieldType::Text:
+        return "TEXT NOT NULL DEFAULT ''";
+    case FieldType::Integer:
+    case FieldType::Boolean:
+        return "INTEGER NOT NULL DEFAULT 0";
+    case FieldType::Instant:
+        return "INTEGER NOT NULL";
+    case FieldType::OptionalText:
+        return "TEXT";
+    }
+    return "TEXT";
+}
+
+std::string createTableSql(const RecordSchema& schema)
+{
+    std::string sql = std::string("CREATE TABLE ") + schema.table + " (pk INTEGER PRIMARY KEY";
+    for (const auto& field : schema.fields)
+        sql += std::string(", ") + field.name + " " + columnType(field.type);
+    return sql + ")";
+}
+
+std::string columnList(const RecordSchema& schema)
+{
+    std::string list;
+    for (const auto& field : schema.fields) {
+        if (!list.empty())
+            list += ", ";
+        list += field.name;
+    }
+    return list;
+}
+
+void bindValue(SQLite::Statement& statement, int index, const SqlValue& value)
+{
+    if (const auto* number = std::get_if<qint64>(&value))
+        statement.bind(index, int64_t(*number));
+    else if (const auto* text = std::get_if<QString>(&value))
+        statement.bind(index, text->toStdString());
+    else
+        statement.bind(index);
+}
+
+SqlValue columnValue(const SQLite::Column& column)
+{
+    switch (column.getType()) {
+    case SQLITE_INTEGER:
+        return qint64(column.getInt64());
+    case SQLITE_NULL:
+        return nullptr;
+    default:
+        return QString::fromUtf8(static_cast<const char*>(column.getBlob()), column.getBytes());
+    }
+}
+
+QString describe(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+// Creates `path` with mode 0600 when it does not exist yet; an existing file is not touched.
+bool ensurePrivateFile(const QString& path, QString* errorDescription)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (errno == EEXIST)
+        return true;
+    *errorDescription = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+}
+
+bool isEmptyDatabase(SQLite::Database& database)
+{
+    return database.execAndGet("SELECT count(*) FROM sqlite_master").getInt64() == 0;
+}
+
+void createSchema(SQLite::Database& database)
+{
+    SQLite::Transaction transaction(database);
+    for (const RecordSchema* schema : storeSchema())
+        database.exec(createTableSql(*schema));
+    // Indexes for the range fetches and the look-ups by project and filter. Unsorted fetches
+    // still come in insertion order: every fetch ends in ORDER BY pk.
+    database.exec("CREATE INDEX ActivityStartAt ON Activity (startAt)");
+    database.exec("CREATE INDEX ActivityProjectId ON Activity (projectId)");
+    database.exec("CREATE INDEX ActivityFilterId ON Activity (filterId)");
+    database.exec("CREATE INDEX ActivityId ON Activity (id)");
+    database.exec("CREATE INDEX TagUsageCreatedAt ON TagUsage (createdAt)");
+    database.exec("CREATE INDEX AppUsageCreatedAt ON AppUsage (createdAt)");
+    database.exec("CREATE INDEX WebUsageCreatedAt ON WebUsage (createdAt)");
+    database.exec("CREATE INDEX TagUsageFilterId ON TagUsage (filterId)");
+    database.exec("CREATE INDEX AppUsageFilterId ON AppUsage (filterId)");
+    database.exec("CREATE INDEX WebUsageFilterId ON WebUsage (filterId)");
+    database.exec(std::string("CREATE TABLE ") + kInfoTable + " (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    SQLite::Statement info(database, std::string("INSERT INTO ") + kInfoTable + " (key, value) VALUES (?, ?)");
+    info.bind(1, "schemaVersion");
+    info.bind(2, kSchemaVersion);
+    info.exec();
+    database.exec("PRAGMA user_version = " + std::to_string(kUserVersion));
+    transaction.commit();
+}
+
+// Checks that an existing database is a store of this program with the schema we read.
+bool checkSchema(SQLite::Database& database, QString* errorDescription)
+{
+    if (!database.tableExists(kInfoTable)) {
+        *errorDescription = QStringLiteral("The file is not a Vemo store.");
+        return false;
+    }
+    QString stored;
+    {
+        SQLite::Statement version(database, std::string("SELECT value FROM ") + kInfoTable + " WHERE key = 'schemaVersion'");
+        if (version.executeStep())
+            stored = QString::fromStdString(version.getColumn(0).getString());
+    }
+    const int userVersion = database.execAndGet("PRAGMA user_version").getInt();
+    if (stored != QLatin1String(kSchemaVersion) || userVersion != kUserVersion) {
+        *errorDescription = QStringLiteral("The store has schema version %1; this version of Vemo reads only %2.")
+                                .arg(stored.isEmpty() ? QStringLiteral("unknown") : stored,
+                                     QLatin1String(kSchemaVersion));
+        return false;
+    }
+    for (const RecordSchema* schema : storeSchema()) {
+        if (!database.tableExists(schema->table)) {
+            *errorDescription = QStringLiteral("The store lacks the table %1.").arg(QLatin1String(schema->table));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+ModelContext::ModelContext(std::unique_ptr<SQLite::Database> database, QString path)
+    : m_database(std::move(database)), m_path(std::move(path))
+{
+    m_autosave.setSingleShot(true);
+    m_autosave.setInterval(1000);
+    connect(&m_autosave, &QTimer::timeout, this, [this] {
+        if (!save())
+            m_autosave.start();
+    });
+    for (const RecordSchema* schema : storeSchema()) {
+        SQLite::Statement maxPk(*m_database, std::string("SELECT coalesce(max(pk), 0) FROM ") + schema->table);
+        maxPk.executeStep();
+        m_nextPk[schema] = maxPk.getColumn(0).getInt64() + 1;
+    }
+}
+
+ModelContext::~ModelContext()
+{
+    save();
+    if (m_inTransaction)
+        rollback();
+    for (auto& [schema, records] : m_identities)
+        for (auto& [pk, weak] : records)
+            if (auto record = weak.lock())
+                record->m_context = nullptr;
+    m_statements.clear();
+}
+
+std::unique_ptr<ModelContext> ModelContext::open(const QString& path, QString* errorDescription)
+{
+    QString ignored;
+    QString& error = errorDescription ? *errorDescription : ignored;
+    if (!ensurePrivateFile(path, &error))
+        return nullptr;
+    try {
+        auto database = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
+        database->setBusyTimeout(kDefaultBusyTimeout);
+        if (isEmptyDatabase(*database)) {
+            if (database->execAndGet("PRAGMA user_version").getInt() != 0) {
+                error = QStringLiteral("The file is not a Vemo store.");
+                return nullptr;
+            }
+            database->exec("PRAGMA journal_mode = WAL");
+            createSchema(*database);
+        } else {
+            if (!checkSchema(*database, &error))
+                return nullptr;
+            database->exec("PRAGMA journal_mode = WAL");
+        }
+        // Every commit reaches the disk: what the user has recorded survives a crash.
+        database->exec("PRAGMA synchronous = FULL");
+        return std::unique_ptr<ModelContext>(new ModelContext(std::move(database), path));
+    } catch (const std::exception& exception) {
+        error = describe(exception);
+        return nullptr;
+    }
+}
+
+void ModelContext::setBusyTimeout(int milliseconds) { m_database->setBusyTimeout(milliseconds); }
+
+SQLite::Statement& ModelContext::statement(const std::string& sql)
+{
+    auto& slot = m_statements[sql];
+    if (!slot)
+        slot = std::make_unique<SQLite::Statement>(*m_database, sql);
+    else {
+        slot->reset();
+        slot->clearBindings();
+    }
+    return *slot;
+}
+
+bool ModelContext::beginTransaction()
+{
+    if (m_inTransaction)
+        return true;
+    try {
+        m_database->exec("BEGIN IMMEDIATE");
+    } catch (const std::exception& exception) {
+        printLine(describe(exception));
+        return false;
+    }
+    m_inTransaction = true;
+    return true;
+}
+
+void ModelContext::rollback()
+{
+    if (!sqlite3_get_autocommit(m_database->getHandle())) {
+        try {
+            m_database->exec("ROLLBACK");
+        } catch (const std::exception&) {
+        }
+    }
+    m_inTransaction = false;
+}
+
+bool ModelContext::execute(const Operation& operation)
+{
+    try {
+        auto& sql = statement(operation.sql);
+        for (size_t i = 0; i < operation.bindings.size(); ++i)
+            bindValue(sql, int(i) + 1, operation.bindings[i]);
+        sql.exec();
+        return true;
+    } catch (const std::exception& exception) {
+        printLine(describe(exception));
+        return false;
+    }
+}
+
+// Brings the database back in line with the pending changes after a transaction was lost.
+bool ModelContext::recover()
+{
+    if (!m_needsReplay)
+        return true;
+    if (m_inTransaction)
+        rollback();
+    if (!beginTransaction())
+        return false;
+    for (const auto& operation : m_pending) {
+        if (!execute(operation)) {
+            rollback();
+            return false;
+        }
+    }
+    m_needsReplay = false;
+    return true;
+}
+
+void ModelContext::apply(Operation operation)
+{
+    m_pending.push_back(std::move(operation));
+    if (!m_autosave.isActive())
+        m_autosave.start();
+    if (m_needsReplay) {
+        recover();
+        return;
+    }
+    if (!beginTransaction() || !execute(m_pending.back())) {
+        rollback();
+        m_needsReplay = true;
+    }
+}
+
+void ModelContext::insertRecord(const std::shared_ptr<Record>& record, const RecordSchema& schema)
+{
+    if (!record || record->m_context)
+        return;
+    qint64& next = m_nextPk[&schema];
+    const qint64 pk = next++;
+    Operation insert;
+    insert.sql = std::string("INSERT INTO ") + schema.table + " (pk, " + columnList(schema) + ") VALUES (?";
+    insert.bindings.reserve(schema.fields.size() + 1);
+    insert.bindings.emplace_back(pk);
+    for (int i = 0; i < int(schema.fields.size()); ++i) {
+        insert.sql += ", ?";
+        insert.bindings.push_back(record->fieldValue(i));
+    }
+    insert.sql += ")";
+    record->m_context = this;
+    record->m_pk = pk;
+    m_identities[&schema][pk] = record;
+    apply(std::move(insert));
+    emit recordsChanged(QLatin1String(schema.table));
+}
+
+void ModelContext::fieldWritten(Record& record, int field)
+{
+    const RecordSchema& schema = record.schema();
+    Operation update;
+    update.sql = std::string("UPDATE ") + schema.table + " SET " + schema.fields[size_t(field)].name + " = ? WHERE pk = ?";
+    update.bindings = {record.fieldValue(field), record.m_pk};
+    apply(std::move(update));
+    emit recordsChanged(QLatin1String(schema.table));
+}
+
+std::optional<std::vector<std::shared_ptr<Record>>> ModelContext::fetchRecords(
+    const RecordSchema& schema, const std::function<std::shared_ptr<Record>()>& make, const char* condition,
+    const std::vector<SqlValue>& bindings, const char* orderBy)
+{
+    if (m_needsReplay)
+        recover();
+    std::string sql = "SELECT pk, " + columnList(schema) + " FROM " + schema.table;
+    if (condition && *condition)
+        sql += std::string(" WHERE ") + condition;
+    sql += std::string(" ORDER BY ") + (orderBy && *orderBy ? std::string(orderBy) + ", pk" : std::string("pk"));
+    try {
+        auto& query = statement(sql);
+        for (size_t i = 0; i < bindings.size(); ++i)
+            bindValue(query, int(i) + 1, bindings[i]);
+        auto& identities = m_identities[&schema];
+        std::vector<std::shared_ptr<Record>> result;
+        while (query.executeStep()) {
+            const qint64 pk = query.getColumn(0).getInt64();
+            auto& slot = identities[pk];
+            std::shared_ptr<Record> record = slot.lock();
+            if (!record) {
+                record = make();
+                for (int i = 0; i < int(schema.fields.size()); ++i)
+                    record->loadFieldValue(i, columnValue(query.getColumn(i + 1)));
+                record->m_context = this;
+                record->m_pk = pk;
+                slot = record;
+            }
+            result.push_back(std::move(record));
+        }
+        query.reset();
+        return result;
+    } catch (const std::exception& exception) {
+        printLine(describe(exception));
+        return std::nullopt;
+    }
+}
+
+bool ModelContext::save()
+{
+    if (m_pending.empty() && !m_inTransaction)
+        return true;
+    if (!recover())
+        return false;
+    try {
+        m_database->exec("COMMIT");
+    } catch (const std::exception& exception) {
+        printLine(describe(exception));
+        if (sqlite3_get_autocommit(m_database->getHandle())) {
+            m_inTransaction = false;
+            m_needsReplay = true;
+        }
+        return false;
+    }
+    m_inTransaction = false;
+    m_pending.clear();
+    m_autosave.stop();
+    dropExpiredIdentities();
+    emit saved();
+    return true;
+}
+
+void ModelContext::dropExpiredIdentities()
+{
+    for (auto& [schema, records] : m_identities)
+        std::erase_if(records, [](const auto& entry) { return entry.second.expired(); });
+}
+
+SqlValue uuidListValue(const QList<QUuid>& ids)
+{
+    QJsonArray array;
+    for (const QUuid& id : ids)
+        array.append(detail::uuidText(id));
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+SqlValue uuidValue(const QUuid& id) { return detail::uuidText(id); }
+
+SqlValue instantValue(const QDateTime& moment) { return moment.toMSecsSinceEpoch(); }
+
+QString defaultStorePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vemo/default.store");
+}
+
+std::unique_ptr<ModelContext> openDefaultStore(QString* errorDescription)
+{
+    const QString path = defaultStorePath();
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().exists(folder)) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
+            if (errorDescription)
+                *errorDescription = QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+            return nullptr;
+        }
+    }
+    return ModelContext::open(path, errorDescription);
+}
+
+} // namespace vemo

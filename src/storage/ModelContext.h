@@ -1,0 +1,126 @@
+#pragma once
+
+#include "model/Record.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace SQLite {
+class Database;
+class Statement;
+} // namespace SQLite
+
+namespace vemo {
+
+// The unit of work over the SQLite store.
+//
+// From the first pending change on, one write transaction stays open: inserts and field
+// writes of inserted records run at once on that connection, so fetches through this
+// context see them before they are saved, while other connections see them only after
+// save(). save() commits; a failed save prints the error as one line and keeps every change
+// pending (they are replayed if SQLite rolled the transaction back). Pending changes are
+// saved automatically about a second after the first of them, and when the context closes.
+//
+// Unsorted fetches come in insertion order. The context keeps one record object per stored
+// record, so records compare equal exactly when they are the same object.
+class ModelContext final : public QObject {
+    Q_OBJECT
+
+public:
+    ~ModelContext() override;
+
+    // Opens (or creates) the store at `path`. A file that is not a store of this program, or
+    // one of another schema version, is refused and left untouched; `errorDescription` then
+    // says why.
+    static std::unique_ptr<ModelContext> open(const QString& path, QString* errorDescription);
+
+    template <typename T>
+    void insert(const std::shared_ptr<T>& record)
+    {
+        insertRecord(record, T::staticSchema());
+    }
+
+    // The records of kind T that satisfy `condition` (an SQL expression over the kind's
+    // columns with `?` placeholders for `bindings`; empty: all records), in `orderBy` order
+    // or else in store order. A failure prints its description and gives nothing.
+    template <typename T>
+    std::optional<std::vector<std::shared_ptr<T>>> fetch(const char* condition = nullptr,
+                                                          const std::vector<SqlValue>& bindings = {},
+                                                          const char* orderBy = nullptr)
+    {
+        auto rows = fetchRecords(T::staticSchema(), [] { return std::make_shared<T>(); }, condition, bindings,
+                                 orderBy);
+        if (!rows)
+            return std::nullopt;
+        std::vector<std::shared_ptr<T>> result;
+        result.reserve(rows->size());
+        for (auto& row : *rows)
+            result.push_back(std::static_pointer_cast<T>(std::move(row)));
+        return result;
+    }
+
+    // Writes every pending change. Returns false (after printing why) when it could not.
+    bool save();
+    bool hasChanges() const { return !m_pending.empty(); }
+    void setAutosaveDelay(int milliseconds) { m_autosave.setInterval(milliseconds); }
+    void setBusyTimeout(int milliseconds);
+
+    QString path() const { return m_path; }
+
+signals:
+    // A record of `table` was inserted or one of its fields written.
+    void recordsChanged(const QString& table);
+    void saved();
+
+private:
+    struct Operation {
+        std::string sql;
+        std::vector<SqlValue> bindings;
+    };
+
+    explicit ModelContext(std::unique_ptr<SQLite::Database> database, QString path);
+
+    void insertRecord(const std::shared_ptr<Record>& record, const RecordSchema& schema);
+    std::optional<std::vector<std::shared_ptr<Record>>> fetchRecords(
+        const RecordSchema& schema, const std::function<std::shared_ptr<Record>()>& make, const char* condition,
+        const std::vector<SqlValue>& bindings, const char* orderBy);
+    friend class Record;
+    void fieldWritten(Record& record, int field);
+
+    void apply(Operation operation);
+    bool execute(const Operation& operation);
+    bool beginTransaction();
+    bool recover();
+    void rollback();
+    SQLite::Statement& statement(const std::string& sql);
+    void dropExpiredIdentities();
+
+    std::unique_ptr<SQLite::Database> m_database;
+    QString m_path;
+    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
+    std::unordered_map<const RecordSchema*, std::unordered_map<qint64, std::weak_ptr<Record>>> m_identities;
+    std::unordered_map<const RecordSchema*, qint64> m_nextPk;
+    std::vector<Operation> m_pending;
+    bool m_inTransaction = false;
+    bool m_needsReplay = false;
+    QTimer m_autosave;
+};
+
+// A list of identifiers as one bound value, for conditions like
+// "id IN (SELECT value FROM json_each(?))".
+SqlValue uuidListValue(const QList<QUuid>& ids);
+SqlValue uuidValue(const QUuid& id);
+SqlValue instantValue(const QDateTime& moment);
+
+// Where the store lives: $XDG_DATA_HOME/Vemo/default.store.
+QString defaultStorePath();
+// Opens the store at defaultStorePath(), creating its folder with mode 0700 when missing.
+std::unique_ptr<ModelContext> openDefaultStore(QString* errorDescription);
+
+} // namespace vemo
