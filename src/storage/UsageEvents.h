@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace vemo {
+
+// Outcome of a JSON POST: the reply's "success", or the description of what failed.
+struct PostResult {
+    std::optional<bool> success;
+    QString errorDescription;
+};
+
+// Posts `body` as JSON to `url` asynchronously and calls `done` on the calling thread's
+// event loop with the reply's Boolean "success" or the failure: "Invalid URL", "Server
+// error" (status outside 200-299), "The key 'success' was not found or is not a Bool", or
+// the transport's or the parser's description.
+void postJSON(const QString& url, const QJsonObject& body, std::function<void(const PostResult&)> done,
+              QNetworkAccessManager* network = nullptr);
+
+// Sends a usage event; fire and forget. Prints "Error: " and the description on failure.
+// Does nothing while the events host or the API secret is not configured.
+void sendUsageEvent(const QString& eventName);
+
+// The build's events endpoint ("https://<host>/drovelantern/api/v1/events.php"), empty when
+// the host or the secret is not configured.
+QString usageEventsUrl();
+
+} // namespace vemo
