@@ -30,8 +30,9 @@ public:
     const RootTreeItem& root() const { return m_roots.front(); }
 
     const QList<ProjectTreeItem>& projects() const { return m_projects; }
+    // Every assignment recomputes and announces, even of an equal list.
     void setProjects(const QList<ProjectTreeItem>& projects);
-    // Edits the project list in place; one change notification and one recompute follow.
+    // Edits the project list in place; one recompute and then one projectsChanged follow.
     void modifyProjects(const std::function<void(QList<ProjectTreeItem>&)>& edit);
 
     const QHash<QUuid, QString>& projectNames() const { return m_projectNames; }
@@ -53,10 +54,11 @@ public:
 signals:
     void durationTotalChanged();
     void projectsChanged();
-    void derivedStateChanged(); // projectNames, tagNames, enableFilters
+    void derivedStateChanged(); // projectNames, tagNames, enableFilters; only when they change
     void isShowArchivedProjectChanged();
 
 private:
+    void projectsDidChange();
     void enableItem(const QUuid& id);
 
     qint64 m_durationTotal = 0;

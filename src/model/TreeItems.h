@@ -45,9 +45,11 @@ size_t qHash(const ProjectTreeItem& item, size_t seed = 0);
 
 // The saved project tree: a compact JSON array of project objects with keys in the order
 // id, name, duration, isExpanded, isArchived, isToggled, filters (filters: id, name,
-// duration, isToggled), UUIDs in upper case.
-QByteArray encodeProjectTree(const QList<ProjectTreeItem>& projects);
-// Strict reading: any missing key or value of the wrong form rejects the whole tree.
+// duration, isToggled), UUIDs in upper case, durations as JSON integers. Nothing when a name
+// is no well-formed Unicode text (an unpaired surrogate), which UTF-8 cannot carry.
+std::optional<QByteArray> encodeProjectTree(const QList<ProjectTreeItem>& projects);
+// Strict reading: any missing key or value of the wrong form rejects the whole tree. UUIDs
+// may be in either case, keys may come in any order, and unknown keys are skipped.
 std::optional<QList<ProjectTreeItem>> decodeProjectTree(const QByteArray& json);
 
 } // namespace vemo

@@ -1,0 +1,57 @@
+#include "storage/Productivity.h"
+
+#include "model/Clock.h"
+#include "storage/DayWindow.h"
+#include "storage/ProjectQueries.h"
+#include "storage/UsageQueries.h"
+
+#include <QHash>
+
+namespace vemo {
+
+int productivityPercent(qint64 weightedSum, qint64 totalDuration)
+{
+    if (totalDuration == 0)
+        return 0;
+    // Integer division truncates toward zero; a whole mean stays whole (90 throughout is 90).
+    return int(weightedSum / totalDuration);
+}
+
+int calculateProductivity(ModelContext& context)
+{
+    const std::optional<DayWindow> today = dayWindow(currentMoment());
+    if (!today)
+        return 0;
+    const std::vector<TagUsagePtr> usages = fetchTagUsages(today->start, today->end, context);
+    const std::vector<ProjectPtr> projects = fetchProjects(context);
+    const std::vector<FilterPtr> filters = fetchFilters(context);
+
+    // The first record of each id in store order, as a linear search would find it.
+    QHash<QUuid, const Project*> projectById;
+    for (const ProjectPtr& project : projects) {
+        if (!projectById.contains(project->id()))
+            projectById.insert(project->id(), project.get());
+    }
+    QHash<QUuid, const Filter*> filterById;
+    for (const FilterPtr& filter : filters) {
+        if (!filterById.contains(filter->id()))
+            filterById.insert(filter->id(), filter.get());
+    }
+
+    qint64 total = 0;
+    qint64 weightedSum = 0;
+    for (const TagUsagePtr& usage : usages) {
+        const Filter* filter = filterById.value(usage->filterId());
+        if (!filter)
+            continue;
+        // The project is reached through the filter, never through the usage's own projectId.
+        const Project* project = projectById.value(filter->projectId());
+        if (!project || project->isArchived())
+            continue;
+        total += usage->duration();
+        weightedSum += usage->duration() * filter->rating();
+    }
+    return productivityPercent(weightedSum, total);
+}
+
+} // namespace vemo
