@@ -1,0 +1,128 @@
+#include "capture/CaptureEngine.h"
+
+#include "capture/DomainName.h"
+#include "model/ApplicationSettings.h"
+#include "model/Output.h"
+#include "model/Records.h"
+#include "model/TreeItems.h"
+#include "storage/ProjectQueries.h"
+#include "storage/SharedHelpers.h"
+#include "storage/UsageQueries.h"
+
+#include <cmath>
+
+namespace vemo {
+
+namespace {
+
+const QString regexErrorPrefix = QStringLiteral("正規表現エラー: ");
+
+// A pre-processing pattern replaces the text by its whole first match; when it yields
+// nothing, the text stays and the pattern is reported.
+void preprocess(const QString& pattern, std::optional<QString>& text)
+{
+    if (std::optional<QString> match = firstRegexMatch(pattern, text.value_or(QString())))
+        text = std::move(match);
+    else
+        printLine(regexErrorPrefix + pattern);
+}
+
+// Substring test under canonical equivalence, case- and diacritic-sensitive.
+bool containsCanonically(const QString& text, const QString& part)
+{
+    return text.normalized(QString::NormalizationForm_C).contains(part.normalized(QString::NormalizationForm_C));
+}
+
+bool passes(const QString& expression, bool isRegexOn, const std::optional<QString>& text)
+{
+    if (expression.isEmpty())
+        return true;
+    const QString& subject = text ? *text : QString();
+    if (isRegexOn)
+        return firstRegexMatch(expression, subject).has_value();
+    return containsCanonically(subject, expression);
+}
+
+template <typename T>
+std::shared_ptr<T> firstNameChangeOnly(const std::vector<std::shared_ptr<T>>& records)
+{
+    for (const auto& record : records) {
+        if (record->isNameChangeOnly())
+            return record;
+    }
+    return nullptr;
+}
+
+void insertAndRecord(const std::shared_ptr<Activity>& activity, ModelContext& context)
+{
+    context.insert(activity);
+    recordTagUsage(*activity, context);
+    recordAppUsage(*activity, context);
+    recordWebUsage(*activity, context);
+}
+
+std::shared_ptr<Activity> makeActivity(const CaptureData& capture, const QUuid& projectId, const QUuid& filterId,
+                                       const QString& appName, const QString& appBundleId, const QString& domain)
+{
+    return std::make_shared<Activity>(projectId, filterId, appName, appBundleId, capture.title.value_or(QString()),
+                                      capture.url.value_or(QString()), domain, qint64(std::trunc(capture.duration)),
+                                      capture.createdAt, capture.updatedAt);
+}
+
+} // namespace
+
+bool matchesFilter(CaptureData& capture, const Filter& filter)
+{
+    if (!canonicallyEqual(filter.appBundleId(), capture.bundleId))
+        return false;
+    std::optional<QString> title = capture.title;
+    std::optional<QString> url = capture.url;
+    if (filter.isPreprocessTitleOn())
+        preprocess(filter.regexOfPreprocessTitle(), title);
+    if (filter.isPreprocessUrlOn())
+        preprocess(filter.regexOfPreprocessUrl(), url);
+    // Both tests always run, so an invalid pattern in either is reported at every use.
+    const bool titlePasses = passes(filter.matchExpressionOfTitle(), filter.isTitleRegexOn(), title);
+    const bool urlPasses = passes(filter.matchExpressionOfUrl(), filter.isUrlRegexOn(), url);
+    const bool result = filter.logicalOperator() == 0 ? titlePasses && urlPasses : titlePasses || urlPasses;
+    if (result) {
+        capture.title = std::move(title);
+        capture.url = std::move(url);
+    }
+    return result;
+}
+
+void CaptureEngine::recordEndedCaptures(const std::vector<std::shared_ptr<CaptureData>>& captures,
+                                        ModelContext& context)
+{
+    const std::vector<ProjectPtr> projects = fetchProjects(context);
+    const std::vector<FilterPtr> filters = fetchFilters(context);
+    const ProjectPtr unassignedProject = firstNameChangeOnly(projects);
+    const FilterPtr unassignedFilter = firstNameChangeOnly(filters);
+    const bool hasUnassigned = unassignedProject && unassignedFilter;
+    if (!hasUnassigned)
+        printLine(QStringLiteral("Fatal error: no unassigned project/filter"));
+
+    const double minimumDuration = m_settings.minimumDurationToRecord();
+    for (const auto& capture : captures) {
+        if (!capture->isEnd || !(capture->duration >= minimumDuration))
+            continue;
+        // Taken from the URL as sampled, before any filter rewrites it.
+        const QString domain = domainOfUrl(capture->url.value_or(QString()));
+        int matches = 0;
+        for (const auto& filter : filters) {
+            if (!matchesFilter(*capture, *filter))
+                continue;
+            insertAndRecord(makeActivity(*capture, filter->projectId(), filter->id(), filter->appName(),
+                                         filter->appBundleId(), domain),
+                            context);
+            ++matches;
+        }
+        if (matches == 0 && hasUnassigned)
+            insertAndRecord(makeActivity(*capture, unassignedFilter->projectId(), unassignedFilter->id(),
+                                         capture->name, capture->bundleId, domain),
+                            context);
+    }
+}
+
+} // namespace vemo
