@@ -1,0 +1,265 @@
+#include "PlatformTestSupport.h"
+
+#include "platform/DesktopEntries.h"
+#include "platform/X11WindowProbe.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace vemo;
+using namespace vemo::test;
+
+namespace {
+
+// One window made by the helper; it goes away with the object.
+class HelperWindow {
+public:
+    bool start(const QStringList& arguments)
+    {
+        m_process.setProgram(QStringLiteral(VEMO_XWINDOW));
+        m_process.setArguments(arguments);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        const QByteArray line = readLine();
+        bool isNumber = false;
+        m_id = line.toUInt(&isNumber);
+        return isNumber;
+    }
+    // Sends one command line and waits for its answer.
+    QByteArray command(const QByteArray& line)
+    {
+        m_process.write(line + '\n');
+        return readLine();
+    }
+    ~HelperWindow()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+    quint32 id() const { return m_id; }
+    qint64 pid() const { return m_process.processId(); }
+
+private:
+    QByteArray readLine()
+    {
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(10000))
+                return {};
+        }
+        return m_process.readLine().trimmed();
+    }
+
+    QProcess m_process;
+    quint32 m_id = 0;
+};
+
+// Runs the helper in one of its root modes.
+bool setRoot(const QStringList& arguments)
+{
+    return QProcess::execute(QStringLiteral(VEMO_XWINDOW), arguments) == 0;
+}
+
+} // namespace
+
+class X11ProbeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void frontWindow_data();
+    void frontWindow();
+    void noSampleWithoutAnActiveWindow_data();
+    void noSampleWithoutAnActiveWindow();
+    void isTrusted_data();
+    void isTrusted();
+    void windowsResolveToTheirEntries_data();
+    void windowsResolveToTheirEntries();
+
+private:
+    std::unique_ptr<ScopedEnv> m_noWayland;
+};
+
+void X11ProbeTest::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("no X11 display (run under scripts/with-desktop)");
+    // The probe refuses Wayland sessions; the test display is X11 whatever the outer session.
+    m_noWayland = std::make_unique<ScopedEnv>("WAYLAND_DISPLAY", QByteArray());
+}
+
+void X11ProbeTest::frontWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QVariant>("title"); // null: no title
+    QTest::addColumn<QString>("instance");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QString>("gtkId");
+    QTest::addColumn<QString>("kdeFile");
+
+    const QString longTitle = QStringLiteral("a") + QString(10000, QChar(0xE9));
+    QTest::newRow("UTF-8 title, class and pid")
+        << QStringList{"--title", "Grüße – 日本", "--class", "inst,Cls", "--pid", "4242"} << QVariant("Grüße – 日本")
+        << "inst" << "Cls" << "" << "";
+    QTest::newRow("_NET_WM_NAME before WM_NAME") << QStringList{"--title", "New", "--wm-name", "Old"} << QVariant("New")
+                                                 << "" << "" << "" << "";
+    QTest::newRow("Latin-1 WM_NAME") << QStringList{"--wm-name", "Café"} << QVariant("Café") << "" << "" << "" << "";
+    QTest::newRow("UTF-8 WM_NAME") << QStringList{"--property", "WM_NAME", "UTF8_STRING", "Ünï ✓"} << QVariant("Ünï ✓")
+                                   << "" << "" << "" << "";
+    QTest::newRow("no title") << QStringList{"--class", "a,b"} << QVariant() << "a" << "b" << "" << "";
+    QTest::newRow("empty title is a title") << QStringList{"--title", ""} << QVariant("") << "" << "" << "" << "";
+    QTest::newRow("_NET_WM_NAME of the wrong type")
+        << QStringList{"--property", "_NET_WM_NAME", "CARDINAL", "7", "--wm-name", "Fallback"} << QVariant("Fallback")
+        << "" << "" << "" << "";
+    QTest::newRow("only a title of the wrong type") << QStringList{"--property", "_NET_WM_NAME", "CARDINAL", "7"}
+                                                    << QVariant() << "" << "" << "" << "";
+    QTest::newRow("WM_CLASS of the wrong type") << QStringList{"--title", "T", "--property", "WM_CLASS", "CARDINAL", "1"}
+                                                << QVariant("T") << "" << "" << "" << "";
+    QTest::newRow("application ids") << QStringList{"--title", "T", "--gtk-app-id", "org.example.Gtk", "--kde-desktop-file",
+                                                    "org.example.Kde"}
+                                     << QVariant("T") << "" << "" << "org.example.Gtk" << "org.example.Kde";
+    QTest::newRow("capped title, no character cut in two")
+        << QStringList{"--title", longTitle} << QVariant(longTitle.left(1 + 8191)) << "" << "" << "" << "";
+    QTest::newRow("frame of a window manager") << QStringList{"--frame", "--title", "Framed", "--class", "f,F"}
+                                               << QVariant("Framed") << "f" << "F" << "" << "";
+}
+
+void X11ProbeTest::frontWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QVariant, title);
+    QFETCH(QString, instance);
+    QFETCH(QString, windowClass);
+    QFETCH(QString, gtkId);
+    QFETCH(QString, kdeFile);
+
+    HelperWindow window;
+    QVERIFY(window.start(arguments << QStringLiteral("--activate")));
+    X11WindowProbe probe;
+    QVERIFY(probe.isTrusted());
+    // Twice on one connection: the probe keeps its connection and atoms between samples.
+    for (int i = 0; i < 2; ++i) {
+        const std::optional<FrontWindow> front = probe.frontWindow();
+        QVERIFY(front);
+        QCOMPARE(front->windowId, window.id());
+        QCOMPARE(front->title.has_value(), !title.isNull());
+        if (front->title)
+            QCOMPARE(*front->title, title.toString());
+        QCOMPARE(front->wmClassInstance, instance);
+        QCOMPARE(front->wmClassClass, windowClass);
+        QCOMPARE(front->gtkApplicationId, gtkId);
+        QCOMPARE(front->kdeDesktopFile, kdeFile);
+        // The server's record of the client wins over the pid the window claims.
+        QCOMPARE(front->pid, window.pid());
+    }
+}
+
+void X11ProbeTest::noSampleWithoutAnActiveWindow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("window destroyed") << "destroy";
+    QTest::newRow("frame destroyed") << "destroy-frame";
+    QTest::newRow("active window none") << "none";
+    QTest::newRow("root property deleted") << "clear";
+    QTest::newRow("active window of the wrong type") << "wrong-type";
+}
+
+void X11ProbeTest::noSampleWithoutAnActiveWindow()
+{
+    QFETCH(QString, how);
+    HelperWindow window;
+    QStringList arguments{"--title", "Soon gone", "--activate"};
+    if (how == u"destroy-frame")
+        arguments << QStringLiteral("--frame");
+    QVERIFY(window.start(arguments));
+    X11WindowProbe probe;
+    QVERIFY(probe.frontWindow());
+    if (how.startsWith(u"destroy"))
+        QCOMPARE(window.command("destroy"), QByteArray("ok"));
+    else if (how == u"none")
+        QVERIFY(setRoot({"--set-active", "0"}));
+    else if (how == u"clear")
+        QVERIFY(setRoot({"--clear-root"}));
+    else
+        QVERIFY(setRoot({"--root-property", "_NET_ACTIVE_WINDOW", "CARDINAL", QString::number(window.id())}));
+    QVERIFY(!probe.frontWindow());
+}
+
+void X11ProbeTest::isTrusted_data()
+{
+    QTest::addColumn<QStringList>("root");
+    QTest::addColumn<QByteArray>("waylandDisplay");
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<bool>("isTrusted");
+    QTest::newRow("announced, no window active") << QStringList{"--set-active", "0"} << QByteArray() << QByteArray() << true;
+    QTest::newRow("not announced") << QStringList{"--clear-root"} << QByteArray() << QByteArray() << false;
+    QTest::newRow("Wayland session") << QStringList{"--set-active", "0"} << QByteArray("wayland-0") << QByteArray() << false;
+    QTest::newRow("no display") << QStringList{"--set-active", "0"} << QByteArray() << QByteArray(":999") << false;
+}
+
+void X11ProbeTest::isTrusted()
+{
+    QFETCH(QStringList, root);
+    QFETCH(QByteArray, waylandDisplay);
+    QFETCH(QByteArray, display);
+    QFETCH(bool, isTrusted);
+    QVERIFY(setRoot(root));
+    ScopedEnv wayland("WAYLAND_DISPLAY", waylandDisplay);
+    X11WindowProbe probe(display);
+    QCOMPARE(probe.isTrusted(), isTrusted);
+    if (!isTrusted && !display.isEmpty())
+        QVERIFY(!probe.frontWindow());
+}
+
+void X11ProbeTest::windowsResolveToTheirEntries_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("bundleId");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("GTK application id") << QStringList{"--gtk-app-id", "org.example.Editor", "--class", "editor,Editor"}
+                                        << "org.example.Editor" << "Editor";
+    QTest::newRow("StartupWMClass") << QStringList{"--class", "navigator,WebBrowser"} << "browser" << "Web Browser";
+    QTest::newRow("WM_CLASS against the id") << QStringList{"--class", "terminal,Terminal"} << "terminal" << "Terminal";
+    QTest::newRow("the window's process") << QStringList{"--class", "x,Unknown"} << "helper" << "Helper";
+}
+
+void X11ProbeTest::windowsResolveToTheirEntries()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, bundleId);
+    QFETCH(QString, name);
+    QTemporaryDir root;
+    ScopedEnv dirs("XDG_DATA_DIRS", root.filePath(QStringLiteral("share")).toUtf8());
+    ScopedEnv home("XDG_DATA_HOME", root.filePath(QStringLiteral("home")).toUtf8());
+    const QString apps = root.filePath(QStringLiteral("share/applications/"));
+    writeFile(apps + "org.example.Editor.desktop", appEntry("Editor", "Exec=vemo-editor %F\n"));
+    writeFile(apps + "browser.desktop", appEntry("Web Browser", "StartupWMClass=WebBrowser\n"));
+    writeFile(apps + "terminal.desktop", appEntry("Terminal"));
+    writeFile(apps + "helper.desktop", appEntry("Helper", "Exec=" + QByteArray(VEMO_XWINDOW) + " --title %u\n"));
+
+    HelperWindow window;
+    QVERIFY(window.start(arguments << QStringLiteral("--title") << QStringLiteral("Document") << QStringLiteral("--activate")));
+    X11WindowProbe probe;
+    DesktopEntries entries;
+    const std::optional<FrontWindow> front = probe.frontWindow();
+    QVERIFY(front);
+    const std::optional<AppEntry> entry = entries.applicationFor(*front);
+    QVERIFY(entry);
+    QCOMPARE(entry->bundleId, bundleId);
+    QCOMPARE(entry->name, name);
+    QVERIFY(entries.installedAppBundleIds().contains(bundleId));
+}
+
+namespace vemo::test {
+int runX11ProbeTests(int argc, char** argv)
+{
+    X11ProbeTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+} // namespace vemo::test
+
+#include "tst_x11probe.moc"
