@@ -39,17 +39,29 @@ double ApplicationSettings::number(const char* key) const
         return 0;
     double result = 0;
     bool ok = false;
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
         result = value.toDouble(&ok);
-    else
+        break;
+    case QMetaType::QString:
+        // The settings file holds text; it is read in the C locale whatever the user's locale.
         result = QLocale::c().toDouble(value.toString().trimmed(), &ok);
+        break;
+    default:
+        break;
+    }
     return ok && std::isfinite(result) ? result : 0;
 }
 
 void ApplicationSettings::setDuration(const char* key, double seconds)
 {
     const double stored = std::isfinite(seconds) && seconds >= 1 ? seconds : 1;
-    m_settings->setValue(QLatin1String(key), QLocale::c().toString(stored, 'g', 17));
+    m_settings->setValue(QLatin1String(key), QLocale::c().toString(stored, 'g', QLocale::FloatingPointShortest));
 }
 
 bool ApplicationSettings::flag(const char* key) const { return m_settings->value(QLatin1String(key), false).toBool(); }
