@@ -81,7 +81,7 @@ bool SingleInstance::activateRunningInstance(int timeoutMilliseconds)
         if (socket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime())))) {
             socket.write(kShowRequest);
             const bool written = socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime())));
-            socket.waitForDisconnected(int(qMax<qint64>(1, deadline.remainingTime())));
+            socket.disconnectFromServer();
             return written;
         }
         if (deadline.hasExpired())
