@@ -3,6 +3,8 @@
 #include "platform/DesktopEntries.h"
 #include "platform/X11WindowProbe.h"
 
+#include <xcb/xcb.h>
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -79,9 +81,11 @@ private slots:
     void isTrusted();
     void windowsResolveToTheirEntries_data();
     void windowsResolveToTheirEntries();
+    void cleanupTestCase();
 
 private:
     std::unique_ptr<ScopedEnv> m_noWayland;
+    xcb_connection_t* m_keeper = nullptr;
 };
 
 void X11ProbeTest::initTestCase()
@@ -90,6 +94,16 @@ void X11ProbeTest::initTestCase()
         QSKIP("no X11 display (run under scripts/with-desktop)");
     // The probe refuses Wayland sessions; the test display is X11 whatever the outer session.
     m_noWayland = std::make_unique<ScopedEnv>("WAYLAND_DISPLAY", QByteArray());
+    // Xvfb resets, dropping the root's properties and refusing connections for a moment,
+    // whenever its last client leaves; the helpers come and go, so one connection stays.
+    m_keeper = xcb_connect(nullptr, nullptr);
+    QVERIFY(!xcb_connection_has_error(m_keeper));
+}
+
+void X11ProbeTest::cleanupTestCase()
+{
+    if (m_keeper)
+        xcb_disconnect(m_keeper);
 }
 
 void X11ProbeTest::frontWindow_data()
