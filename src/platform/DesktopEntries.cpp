@@ -261,13 +261,14 @@ std::optional<QStringList> listFolder(const QString& path, int* errorCode)
 using FolderVisits = std::set<std::pair<dev_t, ino_t>>;
 
 // Every valid entry below `dir`, with IDs prefixed by the subfolder path, in name order.
-void scanFolder(const QString& dir, const QString& idPrefix, int depth, const QStringList& suffixes,
-                FolderVisits& visited, std::vector<ParsedEntry>& out)
+// Returns the error of listing `dir` itself (0 when it could be listed).
+int scanFolder(const QString& dir, const QString& idPrefix, int depth, const QStringList& suffixes,
+               FolderVisits& visited, std::vector<ParsedEntry>& out)
 {
     int errorCode = 0;
     const std::optional<QStringList> names = listFolder(dir, &errorCode);
     if (!names)
-        return;
+        return errorCode;
     for (const QString& name : *names) {
         const QString path = dir + u'/' + name;
         struct stat info {};
@@ -283,6 +284,7 @@ void scanFolder(const QString& dir, const QString& idPrefix, int depth, const QS
                 out.push_back(std::move(*parsed));
         }
     }
+    return 0;
 }
 
 // One top-level `applications` folder. A folder that does not exist is normal (most entries of
@@ -291,17 +293,13 @@ void scanFolder(const QString& dir, const QString& idPrefix, int depth, const QS
 std::vector<ParsedEntry> scanApplicationFolder(const ApplicationFolder& folder, const QStringList& suffixes)
 {
     std::vector<ParsedEntry> found;
-    int errorCode = 0;
-    if (!listFolder(folder.path, &errorCode)) {
-        if (folder.isSystem && errorCode != ENOENT)
-            printLine(QStringLiteral("ファイル操作エラー: ") + qt_error_string(errorCode));
-        return found;
-    }
     FolderVisits visited;
     struct stat info {};
     if (::stat(QFile::encodeName(folder.path).constData(), &info) == 0)
         visited.insert({info.st_dev, info.st_ino});
-    scanFolder(folder.path, QString(), 0, suffixes, visited, found);
+    const int errorCode = scanFolder(folder.path, QString(), 0, suffixes, visited, found);
+    if (errorCode != 0 && errorCode != ENOENT && folder.isSystem)
+        printLine(QStringLiteral("ファイル操作エラー: ") + qt_error_string(errorCode));
     return found;
 }
 

@@ -1,0 +1,350 @@
+#include "platform/AtspiScriptRunner.h"
+
+#include "model/TreeItems.h"
+
+#include <QStringList>
+
+namespace vemo {
+
+namespace {
+
+struct Statement {
+    const char* text;
+    const char* variable;
+    BrowserScript::Question question;
+};
+
+// The statements the sampler sends; "current tab" is how some browsers call the active one.
+constexpr Statement statements[] = {
+    {"set appTitle to get the name of the front window", "appTitle", BrowserScript::Question::FrontWindowName},
+    {"set appTitle to the name of the active tab of the front window", "appTitle", BrowserScript::Question::TabTitle},
+    {"set appURL to the URL of the active tab of the front window", "appURL", BrowserScript::Question::TabUrl},
+    {"set appTitle to the name of the current tab of the front window", "appTitle", BrowserScript::Question::TabTitle},
+    {"set appURL to the URL of the current tab of the front window", "appURL", BrowserScript::Question::TabUrl},
+};
+
+// The body of a double-quoted script string, or nothing when it is not one.
+std::optional<QString> unquotedBody(QStringView body)
+{
+    QString text;
+    text.reserve(body.size());
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar c = body[i];
+        if (c == u'"')
+            return std::nullopt;
+        if (c == u'\\') {
+            if (i + 1 == body.size() || (body[i + 1] != u'\\' && body[i + 1] != u'"'))
+                return std::nullopt;
+            ++i;
+        }
+        text += body[i];
+    }
+    return text;
+}
+
+bool hasState(quint64 states, int state)
+{
+    return (states >> state) & 1u;
+}
+
+// The browsers whose window names end in their own name, in case one does not publish it.
+const QStringList& knownBrowserNames()
+{
+    static const QStringList names{
+        QStringLiteral("Chromium"), QStringLiteral("Google Chrome"), QStringLiteral("Brave"),
+        QStringLiteral("Microsoft Edge"), QStringLiteral("Vivaldi"), QStringLiteral("Opera"),
+    };
+    return names;
+}
+
+} // namespace
+
+std::optional<BrowserScript> parseBrowserScript(const QString& source)
+{
+    const QStringList lines = source.split(u'\n');
+    if (lines.size() != 4)
+        return std::nullopt;
+
+    const QString tellPrefix = QStringLiteral("    tell application \"");
+    const QString& tell = lines[0];
+    if (!tell.startsWith(tellPrefix) || !tell.endsWith(u'"') || tell.size() < tellPrefix.size() + 1)
+        return std::nullopt;
+    const std::optional<QString> name =
+        unquotedBody(QStringView(tell).mid(tellPrefix.size(), tell.size() - tellPrefix.size() - 1));
+    if (!name)
+        return std::nullopt;
+    if (lines[2] != QLatin1String("    end tell"))
+        return std::nullopt;
+
+    for (const Statement& statement : statements) {
+        if (lines[1] == QLatin1String("        ") + QLatin1String(statement.text) &&
+            lines[3] == QLatin1String("    return ") + QLatin1String(statement.variable))
+            return BrowserScript{*name, statement.question};
+    }
+    return std::nullopt;
+}
+
+QString withoutBrowserSuffix(const QString& windowName, const QString& browserName)
+{
+    QStringList names = knownBrowserNames();
+    if (!browserName.isEmpty())
+        names.prepend(browserName);
+    for (const QString& name : names) {
+        const QString suffix = QStringLiteral(" - ") + name;
+        if (windowName.endsWith(suffix))
+            return windowName.first(windowName.size() - suffix.size());
+    }
+    return windowName;
+}
+
+AtspiScriptRunner::AtspiScriptRunner(WindowProbe& probe, AppCatalog& catalog)
+    : AtspiScriptRunner(probe, catalog, Limits())
+{
+}
+
+AtspiScriptRunner::AtspiScriptRunner(WindowProbe& probe, AppCatalog& catalog, Limits limits)
+    : m_probe(probe), m_catalog(catalog), m_limits(limits), m_bus(limits.callTimeout)
+{
+}
+
+ScriptResult AtspiScriptRunner::failure(const QString& what) const
+{
+    ScriptResult result;
+    result.status = ScriptResult::Status::Failed;
+    result.errorDescription = m_bus.hasStalled()
+                                  ? what + QStringLiteral(": the accessibility bus did not answer in time (") +
+                                        m_bus.lastError() + QStringLiteral(").")
+                                  : what + u'.';
+    return result;
+}
+
+ScriptResult AtspiScriptRunner::run(const QString& source)
+{
+    const std::optional<BrowserScript> script = parseBrowserScript(source);
+    if (!script)
+        return {};
+
+    m_bus.beginRun(QDeadlineTimer(m_limits.runBudget));
+    const QString notRunning = QStringLiteral("Application \"%1\" is not running").arg(script->applicationName);
+    // Only the application in front can be asked: its process leads to it on the bus.
+    const std::optional<FrontWindow> window = m_probe.frontWindow();
+    if (!window || window->pid <= 0)
+        return failure(notRunning);
+    const std::optional<AppEntry> application = m_catalog.applicationFor(*window);
+    if (!application || !canonicallyEqual(application->name, script->applicationName))
+        return failure(notRunning);
+
+    if (!m_bus.connect())
+        return failure(QStringLiteral("The accessibility bus is not available (%1)").arg(m_bus.lastError()));
+    if (!locateApplication(*window))
+        return failure(m_bus.hasStalled() ? QStringLiteral("Cannot reach \"%1\"").arg(script->applicationName)
+                                          : notRunning);
+    return answer(*script, *window);
+}
+
+ScriptResult AtspiScriptRunner::answer(const BrowserScript& script, const FrontWindow& window)
+{
+    const QString cannotRead = QStringLiteral("Cannot read the front window of \"%1\"").arg(script.applicationName);
+    if (!locateFrame(window))
+        return failure(cannotRead);
+
+    ScriptResult result;
+    result.status = ScriptResult::Status::Ok;
+    if (script.question != BrowserScript::Question::FrontWindowName) {
+        if (!locateDocument())
+            return failure(cannotRead);
+        if (m_target.document) {
+            if (script.question == BrowserScript::Question::TabTitle) {
+                const std::optional<QString> title = m_bus.name(*m_target.document);
+                if (!title)
+                    return failure(cannotRead);
+                result.text = *title;
+            } else {
+                const std::optional<QHash<QString, QString>> attributes =
+                    m_bus.documentAttributes(*m_target.document);
+                if (!attributes)
+                    return failure(cannotRead);
+                result.text = attributes->value(QStringLiteral("URI"));
+                if (result.text.isEmpty())
+                    result.text = attributes->value(QStringLiteral("DocURL"));
+            }
+            return result;
+        }
+        // The page is not published: the tab is known by its window only.
+        if (script.question == BrowserScript::Question::TabUrl)
+            return result;
+    }
+
+    const std::optional<QString> name = frontWindowName(window);
+    if (!name)
+        return failure(cannotRead);
+    result.text = script.question == BrowserScript::Question::FrontWindowName
+                      ? *name
+                      : withoutBrowserSuffix(*name, m_target.applicationName);
+    return result;
+}
+
+bool AtspiScriptRunner::locateApplication(const FrontWindow& window)
+{
+    if (m_target.pid == window.pid && !m_target.application.service.isEmpty()) {
+        const std::optional<qint64> pid = m_bus.processOf(m_target.application.service);
+        if (pid && *pid == window.pid) {
+            if (m_target.windowId != window.windowId) {
+                m_target.windowId = window.windowId;
+                m_target.frame.reset();
+                m_target.document.reset();
+            }
+            return true;
+        }
+        if (m_bus.hasStalled())
+            return false;
+    }
+
+    m_target = Target();
+    const std::optional<std::vector<AccessibleRef>> applications = m_bus.applications(m_limits.maxApplications);
+    if (!applications)
+        return false;
+    for (const AccessibleRef& candidate : *applications) {
+        const std::optional<qint64> pid = m_bus.processOf(candidate.service);
+        if (!pid) {
+            if (m_bus.hasStalled())
+                return false;
+            continue;
+        }
+        if (*pid != window.pid)
+            continue;
+        m_target.windowId = window.windowId;
+        m_target.pid = window.pid;
+        m_target.application = candidate;
+        // The browser's own name is what its window names end in.
+        const std::optional<QString> name = m_bus.name(candidate);
+        if (!name && m_bus.hasStalled()) {
+            m_target = Target();
+            return false;
+        }
+        m_target.applicationName = name.value_or(QString());
+        return true;
+    }
+    return false;
+}
+
+bool AtspiScriptRunner::locateFrame(const FrontWindow& window)
+{
+    if (m_target.frame) {
+        const std::optional<quint64> states = m_bus.states(*m_target.frame);
+        if (states && !hasState(*states, AtspiBus::StateDefunct))
+            return true;
+        if (m_bus.hasStalled())
+            return false;
+        m_target.frame.reset();
+        m_target.document.reset();
+    }
+
+    const std::optional<std::vector<AccessibleRef>> children =
+        m_bus.children(m_target.application, m_limits.maxChildren);
+    if (!children)
+        return !m_bus.hasStalled();
+
+    // The frame of the front window is the one named as that window, the active one among
+    // equals; without a name to go by, the only active frame.
+    std::optional<AccessibleRef> named;
+    std::optional<AccessibleRef> active;
+    int activeCount = 0;
+    for (const AccessibleRef& child : *children) {
+        const std::optional<quint32> role = m_bus.role(child);
+        if (!role || *role != AtspiBus::RoleFrame) {
+            if (m_bus.hasStalled())
+                return false;
+            continue;
+        }
+        const std::optional<quint64> states = m_bus.states(child);
+        const std::optional<QString> name = states ? m_bus.name(child) : std::nullopt;
+        if (!name) {
+            if (m_bus.hasStalled())
+                return false;
+            continue;
+        }
+        const bool isActive = hasState(*states, AtspiBus::StateActive);
+        if (isActive) {
+            active = child;
+            ++activeCount;
+        }
+        if (window.title && canonicallyEqual(*name, *window.title) && (!named || isActive))
+            named = child;
+    }
+    if (named)
+        m_target.frame = named;
+    else if (activeCount == 1)
+        m_target.frame = active;
+    return true;
+}
+
+bool AtspiScriptRunner::locateDocument()
+{
+    if (!m_target.frame)
+        return true;
+    if (m_target.document) {
+        const std::optional<quint64> states = m_bus.states(*m_target.document);
+        const std::optional<quint32> role = states ? m_bus.role(*m_target.document) : std::nullopt;
+        if (role && *role == AtspiBus::RoleDocumentWeb && hasState(*states, AtspiBus::StateShowing) &&
+            !hasState(*states, AtspiBus::StateDefunct))
+            return true;
+        if (m_bus.hasStalled())
+            return false;
+        m_target.document.reset();
+    }
+    int visited = 0;
+    m_target.document = findDocument(*m_target.frame, 0, visited);
+    return !m_bus.hasStalled();
+}
+
+std::optional<AccessibleRef> AtspiScriptRunner::findDocument(const AccessibleRef& node, int depth, int& visited)
+{
+    if (depth >= m_limits.maxDepth || visited >= m_limits.maxNodes)
+        return std::nullopt;
+    ++visited;
+    const std::optional<std::vector<AccessibleRef>> children = m_bus.children(node, m_limits.maxChildren);
+    if (!children)
+        return std::nullopt;
+
+    // Hidden parts (other tabs, closed panels) are skipped whole: the page shown is on screen.
+    std::vector<AccessibleRef> showing;
+    for (const AccessibleRef& child : *children) {
+        const std::optional<quint64> states = m_bus.states(child);
+        if (!states) {
+            if (m_bus.hasStalled())
+                return std::nullopt;
+            continue;
+        }
+        if (!hasState(*states, AtspiBus::StateShowing) || hasState(*states, AtspiBus::StateDefunct))
+            continue;
+        const std::optional<quint32> role = m_bus.role(child);
+        if (!role) {
+            if (m_bus.hasStalled())
+                return std::nullopt;
+            continue;
+        }
+        if (*role == AtspiBus::RoleDocumentWeb)
+            return child;
+        showing.push_back(child);
+    }
+    for (const AccessibleRef& child : showing) {
+        if (std::optional<AccessibleRef> document = findDocument(child, depth + 1, visited))
+            return document;
+        if (m_bus.hasStalled())
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> AtspiScriptRunner::frontWindowName(const FrontWindow& window)
+{
+    if (m_target.frame) {
+        std::optional<QString> name = m_bus.name(*m_target.frame);
+        if (name || m_bus.hasStalled())
+            return name;
+    }
+    return window.title;
+}
+
+} // namespace vemo

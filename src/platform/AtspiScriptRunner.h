@@ -1,0 +1,85 @@
+#pragma once
+
+#include "capture/DesktopInterfaces.h"
+#include "platform/AtspiBus.h"
+
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace vemo {
+
+// What a browser script asks, read from its text.
+struct BrowserScript {
+    enum class Question {
+        FrontWindowName, // "the name of the front window"
+        TabTitle,        // the name of the active (or current) tab of the front window
+        TabUrl,          // the URL of the active (or current) tab of the front window
+    };
+    QString applicationName;
+    Question question = Question::FrontWindowName;
+};
+
+// Reads the four-line script that the sampler builds: the application's name from the
+// `tell application "..."` line (only \\ and \" are escapes) and the question from its
+// statement and returned variable. Any other text: nothing.
+std::optional<BrowserScript> parseBrowserScript(const QString& source);
+
+// A browser window's name without the browser's own ending (" - Chromium", " - Google Chrome",
+// ...; `browserName` is the ending the browser publishes as its own name): what its tab is
+// called when the page itself cannot be read.
+QString withoutBrowserSuffix(const QString& windowName, const QString& browserName);
+
+// Answers the browser scripts for the window in front from the desktop accessibility bus: the
+// application whose process owns the front window, its frame for that window and the frame's
+// showing web document, whose name is the page title and whose document attribute "URI" (or
+// "DocURL") is the page address. A browser that keeps its pages off the bus is still named
+// by its window: the tab title is the window's name without the browser's ending and the URL
+// is empty. The path to the document is kept while the same window stays in front and is
+// checked again at every run. Every call is bounded in time and the tree walk in depth and
+// size, so a hanging browser costs a tick its sample, never the program its window.
+// Main thread only.
+class AtspiScriptRunner final : public ScriptRunner {
+public:
+    struct Limits {
+        std::chrono::milliseconds callTimeout{250};
+        std::chrono::milliseconds runBudget{750};
+        int maxDepth = 32;
+        int maxNodes = 800;
+        int maxChildren = 512;
+        int maxApplications = 256;
+    };
+
+    AtspiScriptRunner(WindowProbe& probe, AppCatalog& catalog);
+    AtspiScriptRunner(WindowProbe& probe, AppCatalog& catalog, Limits limits);
+
+    ScriptResult run(const QString& source) override;
+
+private:
+    // What is known of the window in front between runs.
+    struct Target {
+        quint32 windowId = 0;
+        qint64 pid = 0;
+        AccessibleRef application;
+        QString applicationName;
+        std::optional<AccessibleRef> frame;
+        std::optional<AccessibleRef> document;
+    };
+
+    bool locateApplication(const FrontWindow& window);
+    bool locateFrame(const FrontWindow& window);
+    bool locateDocument();
+    std::optional<AccessibleRef> findDocument(const AccessibleRef& node, int depth, int& visited);
+    std::optional<QString> frontWindowName(const FrontWindow& window);
+    ScriptResult answer(const BrowserScript& script, const FrontWindow& window);
+    ScriptResult failure(const QString& what) const;
+
+    WindowProbe& m_probe;
+    AppCatalog& m_catalog;
+    Limits m_limits;
+    AtspiBus m_bus;
+    Target m_target;
+};
+
+} // namespace vemo
