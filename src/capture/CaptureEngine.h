@@ -12,7 +12,9 @@
 namespace vemo {
 
 class ApplicationSettings;
+class Filter;
 class ModelContext;
+class Project;
 
 // The capture engine: once per tick it samples the window in front, merges the sample into
 // the open captures, ends the idle ones and records each ended capture as activities.
@@ -47,6 +49,11 @@ private:
     ScriptRunner& m_runner;
     ApplicationSettings& m_settings;
     std::vector<std::shared_ptr<CaptureData>> m_openCaptures;
+    // The records of the previous tick's fetch, kept alive so that the context's identity map
+    // hands the same objects back instead of building every filter anew each second. The fetch
+    // itself still runs at every tick.
+    std::vector<std::shared_ptr<Project>> m_fetchedProjects;
+    std::vector<std::shared_ptr<Filter>> m_fetchedFilters;
 };
 
 // The bundle-identifier lists that route sampling to the scripts.
@@ -57,7 +64,6 @@ const QStringList& currentTabBrowserBundleIds();
 
 // Whether the filter matches the capture; on a match the capture's title and URL are
 // rewritten by the filter's pre-processing.
-class Filter;
 bool matchesFilter(CaptureData& capture, const Filter& filter);
 
 } // namespace vemo

@@ -95,8 +95,10 @@ bool matchesFilter(CaptureData& capture, const Filter& filter)
 void CaptureEngine::recordEndedCaptures(const std::vector<std::shared_ptr<CaptureData>>& captures,
                                         ModelContext& context)
 {
-    const std::vector<ProjectPtr> projects = fetchProjects(context);
-    const std::vector<FilterPtr> filters = fetchFilters(context);
+    m_fetchedProjects = fetchProjects(context);
+    m_fetchedFilters = fetchFilters(context);
+    const std::vector<ProjectPtr>& projects = m_fetchedProjects;
+    const std::vector<FilterPtr>& filters = m_fetchedFilters;
     const ProjectPtr unassignedProject = firstNameChangeOnly(projects);
     const FilterPtr unassignedFilter = firstNameChangeOnly(filters);
     const bool hasUnassigned = unassignedProject && unassignedFilter;

@@ -1,0 +1,160 @@
+// What one capture tick costs on the main thread: the fetch of projects and filters, the merge
+// into 20 open captures and, when a capture ends, its match against the 100 filters of its
+// application and the recording. The desktop is faked (its cost is bench_x11probe's); the store
+// is a real one in a temporary folder.
+#include "capture/CaptureEngine.h"
+#include "model/ApplicationSettings.h"
+#include "model/Clock.h"
+#include "model/Records.h"
+#include "model/SharedState.h"
+#include "storage/ModelContext.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace vemo;
+
+namespace {
+
+constexpr int kFilters = 100;
+constexpr int kOpenCaptures = 20;
+const QString kBundleId = QStringLiteral("org.example.Editor");
+
+class Probe final : public WindowProbe {
+public:
+    bool isTrusted() override { return true; }
+    std::optional<FrontWindow> frontWindow() override { return window; }
+    FrontWindow window;
+};
+
+class Catalog final : public AppCatalog {
+public:
+    QStringList installedAppBundleIds() override { return {kBundleId}; }
+    std::optional<AppEntry> applicationFor(const FrontWindow&) override
+    {
+        return AppEntry{kBundleId, QStringLiteral("Editor"), {}};
+    }
+    std::optional<AppEntry> entry(const QString&) override { return std::nullopt; }
+};
+
+class Runner final : public ScriptRunner {
+public:
+    ScriptResult run(const QString&) override { return {}; }
+};
+
+// A store with the built-in records and 100 filters of one application, most of which do not
+// match; an engine with 20 open captures of that application, the front one first.
+class Scene {
+public:
+    Scene()
+        : m_clock(QDateTime(QDate(2026, 12, 18), QTime(9, 0), Qt::UTC)),
+          m_settingsStore(m_directory.filePath(QStringLiteral("Vemo.conf")), QSettings::IniFormat),
+          m_settings(&m_settingsStore), engine(probe, m_catalog, m_runner, m_settings)
+    {
+        Clock::install(&m_clock);
+        QString error;
+        context = ModelContext::open(m_directory.filePath(QStringLiteral("bench.store")), &error);
+        auto others = Project::makeNameChangeOnly(QStringLiteral("Others"), true);
+        context->insert(others);
+        context->insert(std::make_shared<Filter>(others->id(), QStringLiteral("Unassigned"),
+                                                 QStringLiteral("various apps"), QString(), true));
+        auto work = std::make_shared<Project>(QStringLiteral("Work"), false);
+        context->insert(work);
+        for (int i = 0; i < kFilters; ++i) {
+            const bool isRegex = i % 2 == 0;
+            const QString expression = isRegex ? QStringLiteral("^Project %1 [-–] ").arg(i) : QStringLiteral("Topic %1").arg(i);
+            const bool preprocess = i % 10 == 0;
+            context->insert(std::make_shared<Filter>(work->id(), QStringLiteral("tag %1").arg(i), QStringLiteral("Editor"),
+                                                     kBundleId, expression, isRegex, QString(), false, 0, 0,
+                                                     preprocess, QStringLiteral("[A-Za-z ]+[0-9]+"), false, QString()));
+        }
+        context->save();
+        installedAppBundleIds() = QStringList{kBundleId};
+        for (int i = 0; i < kOpenCaptures; ++i)
+            showNext();
+    }
+    ~Scene()
+    {
+        context.reset();
+        installedAppBundleIds().clear();
+        Clock::install(nullptr);
+    }
+
+    static QString titleOf(int i) { return QStringLiteral("Project %1 – notes %1.txt – Editor").arg(i); }
+
+    // The windows take turns in front, one per second, so each stays open.
+    void showNext()
+    {
+        probe.window.title = titleOf(m_next);
+        m_next = (m_next + 1) % kOpenCaptures;
+        m_clock.advance(1000);
+        engine.captureTick(*context);
+    }
+    void endOneCapture()
+    {
+        // A capture last seen two minutes ago, long enough to be recorded at the next tick.
+        auto idle = std::make_shared<CaptureData>();
+        idle->name = QStringLiteral("Editor");
+        idle->bundleId = kBundleId;
+        idle->title = titleOf(kOpenCaptures + 2); // matched by one filter
+        idle->url = QString();
+        idle->duration = 30;
+        idle->createdAt = m_clock.now().addSecs(-150);
+        idle->updatedAt = m_clock.now().addSecs(-120);
+        engine.openCaptures().push_back(std::move(idle));
+    }
+
+    Probe probe;
+    std::unique_ptr<ModelContext> context;
+
+private:
+    QTemporaryDir m_directory;
+    ManualClock m_clock;
+    QSettings m_settingsStore;
+    ApplicationSettings m_settings;
+    Catalog m_catalog;
+    Runner m_runner;
+    int m_next = 0;
+
+public:
+    CaptureEngine engine;
+};
+
+// The tick of nearly every second: a window in front extends its capture, nothing ends.
+void BM_CaptureTickSteady(benchmark::State& state)
+{
+    Scene scene;
+    for (auto _ : state)
+        scene.showNext();
+    state.counters["openCaptures"] = double(scene.engine.openCaptures().size());
+}
+BENCHMARK(BM_CaptureTickSteady)->Unit(benchmark::kMicrosecond);
+
+// A tick that ends one capture: it is matched against the 100 filters and recorded.
+void BM_CaptureTickEndingOne(benchmark::State& state)
+{
+    Scene scene;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.endOneCapture();
+        state.ResumeTiming();
+        scene.showNext();
+    }
+    state.counters["openCaptures"] = double(scene.engine.openCaptures().size());
+}
+BENCHMARK(BM_CaptureTickEndingOne)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The model context's autosave timer needs an application object.
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
