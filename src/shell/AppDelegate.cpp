@@ -65,10 +65,12 @@ void AppDelegate::reopenMainWindow()
 
 void AppDelegate::showAccessibilityPermissionAlert()
 {
-    QMessageBox alert(QMessageBox::Warning, tr("Accessibility Permissions Required"),
-                      tr("To use all features of this app, please enable accessibility permissions in System "
-                         "Preferences."),
-                      QMessageBox::NoButton, m_mainWindow);
+    QMessageBox alert(m_mainWindow);
+    alert.setIcon(QMessageBox::Warning);
+    alert.setWindowTitle(QStringLiteral("Vemo"));
+    alert.setText(tr("Accessibility Permissions Required"));
+    alert.setInformativeText(
+        tr("To use all features of this app, please enable accessibility permissions in System Preferences."));
     alert.setObjectName(QStringLiteral("AccessibilityPermissionAlert"));
     QPushButton* open = alert.addButton(tr("Open System Preferences"), QMessageBox::AcceptRole);
     open->setObjectName(QStringLiteral("OpenSystemPreferencesButton"));

@@ -1,0 +1,305 @@
+#include "capture/DesktopInterfaces.h"
+#include "model/SharedState.h"
+#include "platform/SingleInstance.h"
+#include "platform/Updater.h"
+#include "platform/UrlOpener.h"
+#include "shell/AppDelegate.h"
+#include "shell/CheckForUpdates.h"
+#include "shell/ProductPages.h"
+#include "shell/TrayItem.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace vemo;
+
+namespace {
+
+struct RecordingOpener final : UrlOpener {
+    QList<QUrl> opened;
+    bool open(const QUrl& url) override
+    {
+        opened << url;
+        return true;
+    }
+};
+
+struct FixedProbe final : WindowProbe {
+    bool trusted = true;
+    bool isTrusted() override { return trusted; }
+    std::optional<FrontWindow> frontWindow() override { return std::nullopt; }
+};
+
+QStringList texts(const QMenu& menu)
+{
+    QStringList result;
+    for (const QAction* action : menu.actions())
+        result << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return result;
+}
+
+} // namespace
+
+class TestShellParts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void trayItemShowsProductivity();
+    void updaterAvailability_data();
+    void updaterAvailability();
+    void bothUpdateItemsFollowTheUpdater();
+    void updateFeed_data();
+    void updateFeed();
+    void versionOrder_data();
+    void versionOrder();
+    void singleInstance();
+    void alertWhenCaptureIsNotPossible_data();
+    void alertWhenCaptureIsNotPossible();
+    void backgroundFollowsActivation();
+    void productPagesAreShipped();
+};
+
+void TestShellParts::trayItemShowsProductivity()
+{
+    Productivity productivity;
+    Updater updater(QString(), QStringLiteral("1.0.0"));
+    QStringList calls;
+    ShellCommands commands{[&] { calls << QStringLiteral("reopen"); }, [&] { calls << QStringLiteral("guide"); },
+                           [&] { calls << QStringLiteral("settings"); }, [&] { calls << QStringLiteral("quit"); }};
+    TrayItem tray(productivity, updater, commands);
+    QCOMPARE(tray.label(), QStringLiteral("100%"));
+    QVERIFY(!tray.icon().isNull());
+
+    QSignalSpy changes(&tray, &TrayItem::labelChanged);
+    productivity.setValue(7);
+    QCOMPARE(tray.label(), QStringLiteral("7%"));
+    QCOMPARE(changes.size(), 1);
+
+    QCOMPARE(texts(tray.menu()), (QStringList{"Open Window", "-", "Getting Started", "Settings...",
+                                              QStringLiteral("Check for Updates…"), "-", "Quit Vemo"}));
+    for (QAction* action : tray.menu().actions()) {
+        QVERIFY(action->shortcut().isEmpty());
+        if (!action->isSeparator() && action->isEnabled())
+            action->trigger();
+    }
+    QCOMPARE(calls, (QStringList{"reopen", "guide", "settings", "quit"}));
+}
+
+void TestShellParts::updaterAvailability_data()
+{
+    QTest::addColumn<QString>("feed");
+    QTest::addColumn<bool>("canCheck");
+    QTest::newRow("no feed") << QString() << false;
+    QTest::newRow("plain http") << QStringLiteral("http://updates.example.org/vemo.json") << false;
+    QTest::newRow("not a URL") << QStringLiteral("https://") << false;
+    QTest::newRow("https") << QStringLiteral("https://updates.example.org/vemo.json") << true;
+}
+
+void TestShellParts::updaterAvailability()
+{
+    QFETCH(QString, feed);
+    QFETCH(bool, canCheck);
+    Updater updater(feed, QStringLiteral("1.0.0"));
+    QVERIFY(!updater.canCheckForUpdates());
+    updater.start();
+    QCOMPARE(updater.canCheckForUpdates(), canCheck);
+    QObject menu;
+    QCOMPARE(makeCheckForUpdatesItem(updater, &menu)->isEnabled(), canCheck);
+}
+
+void TestShellParts::bothUpdateItemsFollowTheUpdater()
+{
+    // A closed port on this machine: the check fails at once.
+    Updater updater(QStringLiteral("https://127.0.0.1:1/vemo.json"), QStringLiteral("1.0.0"));
+    QObject menus;
+    QAction* applicationItem = makeCheckForUpdatesItem(updater, &menus);
+    QAction* trayItem = makeCheckForUpdatesItem(updater, &menus);
+    QCOMPARE(applicationItem->text(), QStringLiteral("Check for Updates…"));
+    QVERIFY(!applicationItem->isEnabled());
+    updater.start();
+    QVERIFY(applicationItem->isEnabled());
+    QVERIFY(trayItem->isEnabled());
+
+    QSignalSpy finished(&updater, &Updater::checkFinished);
+    applicationItem->trigger();
+    // One check runs at a time: both items wait for it.
+    QVERIFY(!applicationItem->isEnabled());
+    QVERIFY(!trayItem->isEnabled());
+    trayItem->trigger();
+    QTRY_COMPARE(finished.size(), 1);
+    const auto result = finished.front().front().value<UpdateCheckResult>();
+    QCOMPARE(result.status, UpdateCheckResult::Status::Failed);
+    QVERIFY(!result.errorDescription.isEmpty());
+    QVERIFY(applicationItem->isEnabled());
+    QVERIFY(trayItem->isEnabled());
+    QTest::qWait(50);
+    QCOMPARE(finished.size(), 1);
+}
+
+void TestShellParts::updateFeed_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("isValid");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QUrl>("url");
+    QTest::newRow("version and page") << QByteArray(R"({"version":"1.2.0","url":"https://example.org/vemo"})") << true
+                                      << "1.2.0" << QUrl(QStringLiteral("https://example.org/vemo"));
+    QTest::newRow("page not https") << QByteArray(R"({"version":"2","url":"http://example.org/vemo"})") << true
+                                    << "2" << QUrl();
+    QTest::newRow("no version") << QByteArray(R"({"url":"https://example.org"})") << false << QString() << QUrl();
+    QTest::newRow("version not dotted") << QByteArray(R"({"version":"1.x"})") << false << QString() << QUrl();
+    QTest::newRow("array") << QByteArray("[]") << false << QString() << QUrl();
+    QTest::newRow("not JSON") << QByteArray("<html>") << false << QString() << QUrl();
+}
+
+void TestShellParts::updateFeed()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, isValid);
+    QFETCH(QString, version);
+    QFETCH(QUrl, url);
+    QString error;
+    const auto feed = parseUpdateFeed(json, &error);
+    QCOMPARE(feed.has_value(), isValid);
+    QCOMPARE(error.isEmpty(), isValid);
+    if (feed) {
+        QCOMPARE(feed->version, version);
+        QCOMPARE(feed->url, url);
+    }
+}
+
+void TestShellParts::versionOrder_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("order");
+    QTest::newRow("equal") << "1.0.0" << "1.0.0" << 0;
+    QTest::newRow("missing parts are 0") << "1.0" << "1.0.0" << 0;
+    QTest::newRow("numeric, not textual") << "1.10.0" << "1.9.9" << 1;
+    QTest::newRow("older") << "0.9" << "1.0.0" << -1;
+    QTest::newRow("invalid") << "1.0-beta" << "1.0.0" << 2;
+}
+
+void TestShellParts::versionOrder()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, order);
+    const auto result = compareVersions(a, b);
+    if (order == 2)
+        QVERIFY(!result);
+    else
+        QCOMPARE(*result, order);
+}
+
+void TestShellParts::singleInstance()
+{
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral("data/Vemo"));
+    auto first = std::make_unique<SingleInstance>(folder);
+    QVERIFY(first->acquire());
+    QCOMPARE(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+    QSignalSpy activations(first.get(), &SingleInstance::activationRequested);
+    SingleInstance second(folder);
+    QVERIFY(!second.acquire());
+    QVERIFY(second.activateRunningInstance());
+    QTRY_COMPARE(activations.size(), 1);
+
+    SingleInstance elsewhere(home.filePath(QStringLiteral("other/Vemo")));
+    QVERIFY(elsewhere.acquire());
+    QVERIFY(elsewhere.serverName() != first->serverName());
+
+    first.reset();
+    SingleInstance third(folder);
+    QVERIFY(third.acquire());
+}
+
+void TestShellParts::alertWhenCaptureIsNotPossible_data()
+{
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("opensPage");
+    QTest::newRow("trusted: no alert") << true << QString() << false;
+    QTest::newRow("not trusted, open") << false << "OpenSystemPreferencesButton" << true;
+    QTest::newRow("not trusted, cancel") << false << "CancelButton" << false;
+}
+
+void TestShellParts::alertWhenCaptureIsNotPossible()
+{
+    QFETCH(bool, trusted);
+    QFETCH(QString, button);
+    QFETCH(bool, opensPage);
+
+    FixedProbe probe;
+    probe.trusted = trusted;
+    RecordingOpener opener;
+    UrlOpener::install(&opener);
+    QWidget window;
+    AppDelegate delegate(probe);
+    QString title;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!alert)
+            return;
+        title = alert->text();
+        text = alert->informativeText();
+        QCOMPARE(alert->defaultButton()->objectName(), QStringLiteral("OpenSystemPreferencesButton"));
+        alert->findChild<QPushButton*>(button)->click();
+    });
+    delegate.applicationDidFinishLaunching(&window);
+    UrlOpener::install(nullptr);
+
+    QCOMPARE(delegate.mainWindow(), &window);
+    QCOMPARE(title, trusted ? QString() : QStringLiteral("Accessibility Permissions Required"));
+    QCOMPARE(text, trusted ? QString()
+                           : QStringLiteral("To use all features of this app, please enable accessibility "
+                                            "permissions in System Preferences."));
+    QCOMPARE(opener.opened.size(), opensPage ? 1 : 0);
+    if (opensPage) {
+        QCOMPARE(opener.opened[0].fileName(), QStringLiteral("getting-started.html"));
+        QCOMPARE(opener.opened[0].fragment(), QStringLiteral("what-capture-needs"));
+    }
+}
+
+void TestShellParts::backgroundFollowsActivation()
+{
+    FixedProbe probe;
+    AppDelegate delegate(probe);
+    QVERIFY(!ApplicationState::shared().isBackground());
+    delegate.reopenMainWindow();
+    delegate.applicationDidResignActive();
+    QVERIFY(ApplicationState::shared().isBackground());
+    delegate.applicationDidBecomeActive();
+    QVERIFY(!ApplicationState::shared().isBackground());
+
+    QWidget window;
+    delegate.applicationDidFinishLaunching(&window);
+    QVERIFY(!window.isVisible());
+    delegate.reopenMainWindow();
+    QVERIFY(window.isVisible());
+    window.close();
+    delegate.reopenMainWindow();
+    QVERIFY(window.isVisible());
+}
+
+void TestShellParts::productPagesAreShipped()
+{
+    for (const char* word : {"home", "getting-started", "release-notes", "contact-us", "privacy-policy"}) {
+        const QUrl url = productPageUrl(QLatin1String(word));
+        QVERIFY2(url.isLocalFile(), word);
+        QFile page(url.toLocalFile());
+        QVERIFY2(page.open(QIODevice::ReadOnly), word);
+        QVERIFY(page.readAll().contains("<title>"));
+    }
+    QVERIFY(productPageUrl(QStringLiteral("getting-started")).toString().startsWith(websiteBaseURL() + u'/'));
+}
+
+QTEST_MAIN(TestShellParts)
+#include "tst_shellparts.moc"
