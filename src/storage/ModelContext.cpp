@@ -225,10 +225,12 @@ void ModelContext::setBusyTimeout(int milliseconds) { m_database->setBusyTimeout
 SQLite::Statement& ModelContext::statement(const std::string& sql)
 {
     auto& slot = m_statements[sql];
-    if (!slot)
+    if (!slot) {
         slot = std::make_unique<SQLite::Statement>(*m_database, sql);
-    else {
-        slot->reset();
+    } else {
+        // tryReset: sqlite3_reset repeats the error of a failed last step, which belongs to
+        // that use, not to this one.
+        slot->tryReset();
         slot->clearBindings();
     }
     return *slot;

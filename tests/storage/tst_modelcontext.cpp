@@ -23,6 +23,7 @@ private slots:
     void identityMapGivesOneObjectPerRecord();
     void fieldWriteNotifiesBeforeAndAfterEvenWhenEqual();
     void failedSaveKeepsChangesPending();
+    void failedFetchLeavesTheNextOneUnharmed();
     void refusesForeignFilesAndLeavesThemUntouched_data();
     void refusesForeignFilesAndLeavesThemUntouched();
     void newStoreIsPrivate();
@@ -163,6 +164,21 @@ void TestModelContext::failedSaveKeepsChangesPending()
     auto projects = fixture.context->fetch<Project>();
     QCOMPARE(projects->size(), size_t(1));
     QCOMPARE(projects->front()->projectName(), QStringLiteral("Pending"));
+}
+
+void TestModelContext::failedFetchLeavesTheNextOneUnharmed()
+{
+    test::StoreFixture fixture;
+    auto project = std::make_shared<Project>(QStringLiteral("Work"), false);
+    fixture.context->insert(project);
+    const char* condition = "id IN (SELECT value FROM json_each(?))";
+    // Fails while it runs, not while it is prepared: the statement is kept for the next fetch.
+    QVERIFY(!fixture.context->fetch<Project>(condition, {QStringLiteral("not a list")}));
+    const auto found = fixture.context->fetch<Project>(condition, {uuidListValue({project->id()})});
+    QVERIFY(found);
+    QCOMPARE(found->size(), size_t(1));
+    QVERIFY(found->front() == project);
+    QVERIFY(fixture.context->save());
 }
 
 void TestModelContext::refusesForeignFilesAndLeavesThemUntouched_data()
