@@ -24,7 +24,9 @@ ApplicationSettings& ApplicationSettings::shared()
 }
 
 ApplicationSettings::ApplicationSettings()
-    : m_owned(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vemo"),
+    // The native format is the INI text under $XDG_CONFIG_HOME/Vemo/Vemo.conf (IniFormat
+    // would name the file Vemo.ini).
+    : m_owned(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vemo"),
                                           QStringLiteral("Vemo"))),
       m_settings(m_owned.get())
 {

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -101,6 +102,7 @@ private slots:
     void savedProjectTreeIsDataOnly_data();
     void savedProjectTreeIsDataOnly();
     void sharedStateStartsAsTold();
+    void sharedSettingsLiveInTheConfigFolder();
 };
 
 void SettingsTests::readsStoredDurations_data()
@@ -240,6 +242,12 @@ void SettingsTests::sharedStateStartsAsTold()
     productivity.setValue(42);
     QCOMPARE(changes.count(), 1);
     QCOMPARE(changes.first().first().toInt(), 42);
+}
+
+void SettingsTests::sharedSettingsLiveInTheConfigFolder()
+{
+    QCOMPARE(ApplicationSettings::shared().store().fileName(),
+             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Vemo/Vemo.conf"));
 }
 
 int runSettingsTests(int argc, char** argv)
