@@ -24,8 +24,11 @@ void softDeleteAll(const std::vector<ActivityPtr>& activities, ModelContext& con
 
 std::vector<ActivityPtr> fetchActivities(const QDateTime& from, const QDateTime& to, ModelContext& context)
 {
-    return orEmpty(context.fetch<Activity>("isDeleted = 0 AND startAt >= ? AND endAt <= ?",
-                                           {instantValue(from), instantValue(to)}));
+    // The bound startAt <= to changes nothing for an activity that ends by `to` and started
+    // no later than it ended; it lets SQLite search the startAt index instead of reading the
+    // whole table in store order.
+    return orEmpty(context.fetch<Activity>("isDeleted = 0 AND startAt >= ? AND startAt <= ? AND endAt <= ?",
+                                           {instantValue(from), instantValue(to), instantValue(to)}));
 }
 
 std::vector<ActivityPtr> fetchActivities(ActivityKeyPath keyPath, const QUuid& id, ModelContext& context)

@@ -77,10 +77,26 @@ void recordUsage(const Activity& activity, ModelContext& context)
     context.insert(UsageKind<T>::make(activity));
 }
 
+// The day window of each activity in turn: activities of one day come in runs, and a moment
+// lies in exactly one window, so the last window serves as long as it holds the start.
+class DayWindowCache {
+public:
+    const DayWindow* windowOf(const QDateTime& moment)
+    {
+        if (!m_last || !m_last->contains(moment))
+            m_last = dayWindow(moment);
+        return m_last ? &*m_last : nullptr;
+    }
+
+private:
+    std::optional<DayWindow> m_last;
+};
+
 template <typename T>
-void addActivity(const Activity& activity, std::vector<std::shared_ptr<T>>& usages, ModelContext& context)
+void addActivity(const Activity& activity, std::vector<std::shared_ptr<T>>& usages, ModelContext& context,
+                 DayWindowCache& days)
 {
-    const std::optional<DayWindow> day = dayWindow(activity.startAt());
+    const DayWindow* day = days.windowOf(activity.startAt());
     if (!day)
         return;
     for (const auto& usage : usages) {
@@ -110,9 +126,10 @@ void rebuildUsages(const QDateTime& from, const QDateTime& to, ModelContext& con
         return;
     for (const auto& usage : *usages)
         usage->setDuration(0);
+    DayWindowCache days;
     for (const ActivityPtr& activity : *activities) {
         if (!skip(*activity))
-            addActivity<T>(*activity, *usages, context);
+            addActivity<T>(*activity, *usages, context, days);
     }
     context.save();
 }
@@ -215,12 +232,14 @@ void rebuildWebUsages(const QDateTime& from, const QDateTime& to, ModelContext& 
 
 void addActivityToTagUsages(const Activity& activity, std::vector<TagUsagePtr>& usages, ModelContext& context)
 {
-    addActivity<TagUsage>(activity, usages, context);
+    DayWindowCache days;
+    addActivity<TagUsage>(activity, usages, context, days);
 }
 
 void addActivityToAppUsages(const Activity& activity, std::vector<AppUsagePtr>& usages, ModelContext& context)
 {
-    addActivity<AppUsage>(activity, usages, context);
+    DayWindowCache days;
+    addActivity<AppUsage>(activity, usages, context, days);
 }
 
 std::vector<TagUsagePtr> fetchTagUsages(TagUsageKeyPath keyPath, const QUuid& id, ModelContext& context)

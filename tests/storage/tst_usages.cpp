@@ -209,6 +209,7 @@ private slots:
     void firstMatchingRecordWins();
     void rebuildZeroesAndReAdds_data();
     void rebuildZeroesAndReAdds();
+    void rebuildOfSeveralDaysKeepsEachDayApart();
     void webRebuildCountsActivitiesWithADomain();
     void rebuildAfterReassignAndDeleteMovesTotals();
     void rebuildWithFailingFetchChangesNothing_data();
@@ -421,6 +422,24 @@ void TestUsages::rebuildZeroesAndReAdds()
     QFETCH(QString, kind);
     test::StoreFixture fixture;
     forKind(kind, [&](auto kindTag) { checkRebuildScenario<decltype(kindTag)>(fixture); });
+}
+
+void TestUsages::rebuildOfSeveralDaysKeepsEachDayApart()
+{
+    test::StoreFixture fixture(utc("2026-12-18T10:00:00Z"), QStringLiteral("Europe/Berlin"));
+    UsageStore store(fixture);
+    // In store order the days alternate: each activity must be matched in its own day.
+    const ActivityPtr first = store.activity(store.f, utc("2026-12-18T09:00:00Z"), 30);
+    const ActivityPtr nextDay = store.activity(store.f, utc("2026-12-18T23:30:00Z"), 20); // 00:30 in Berlin
+    store.activity(store.f, utc("2026-12-18T10:00:00Z"), 10);
+    rebuildTagUsages(dayWindowOfDate(QDate(2026, 12, 18))->start, dayWindowOfDate(QDate(2026, 12, 19))->end,
+                     store.context);
+    const auto tags = liveRecords<TagUsage>(store.context);
+    QCOMPARE(tags.size(), size_t(2));
+    QCOMPARE(tags[0]->duration(), 40);
+    QCOMPARE(tags[0]->createdAt(), first->startAt());
+    QCOMPARE(tags[1]->duration(), 20);
+    QCOMPARE(tags[1]->createdAt(), nextDay->startAt());
 }
 
 void TestUsages::webRebuildCountsActivitiesWithADomain()
