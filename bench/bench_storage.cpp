@@ -1,0 +1,163 @@
+// The data-access functions on a store holding a generated year of data (about 500,000
+// activities): range fetches of the usage records, the activity list's fetch of a day,
+// recording one activity and rebuilding one day's totals. The store is generated once per run
+// into a temporary folder; the figures include SQLite's work and the record objects' creation.
+#include "model/Clock.h"
+#include "model/Records.h"
+#include "storage/ActivityQueries.h"
+#include "storage/DayWindow.h"
+#include "storage/ModelContext.h"
+#include "storage/ProjectQueries.h"
+#include "storage/UsageQueries.h"
+#include "support/YearOfData.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace vemo;
+
+namespace {
+
+struct BenchStore {
+    BenchStore()
+    {
+        const QString path = directory.filePath(QStringLiteral("year.store"));
+        QString error;
+        const auto summary = bench::generateYearOfData(path, options, &error);
+        if (!summary)
+            qFatal("cannot generate the store: %s", qPrintable(error));
+        std::fprintf(stderr, "generated %lld activities, %lld tag, %lld app and %lld web usage records\n",
+                     summary->activities, summary->tagUsages, summary->appUsages, summary->webUsages);
+        clock.setTimeZoneId(options.timeZoneId);
+        clock.set(*wallClockMoment(options.lastDay, 18, 0, 0, options.timeZoneId));
+        Clock::install(&clock);
+        context = ModelContext::open(path, &error);
+        if (!context)
+            qFatal("cannot open the store: %s", qPrintable(error));
+    }
+
+    // Reads look at days well before the last one, which the writing benchmarks add to.
+    DayWindow readDays(int count) const
+    {
+        const QDate last = options.lastDay.addDays(-100);
+        return DayWindow{dayWindowOfDate(last.addDays(1 - count))->start, dayWindowOfDate(last)->end};
+    }
+
+    bench::YearOfDataOptions options;
+    QTemporaryDir directory;
+    ManualClock clock;
+    std::unique_ptr<ModelContext> context;
+};
+
+std::unique_ptr<BenchStore> generatedStore;
+
+// Generated on first use, so that a run filtered to other benchmarks does not pay for it.
+BenchStore& benchStore()
+{
+    if (!generatedStore)
+        generatedStore = std::make_unique<BenchStore>();
+    return *generatedStore;
+}
+
+template <typename T>
+std::vector<std::shared_ptr<T>> fetchUsages(const DayWindow& range, ModelContext& context)
+{
+    if constexpr (std::is_same_v<T, TagUsage>)
+        return fetchTagUsages(range.start, range.end, context);
+    else if constexpr (std::is_same_v<T, AppUsage>)
+        return fetchAppUsages(range.start, range.end, context);
+    else
+        return fetchWebUsages(range.start, range.end, context);
+}
+
+template <typename T>
+void BM_FetchUsages(benchmark::State& state)
+{
+    BenchStore& store = benchStore();
+    const DayWindow range = store.readDays(int(state.range(0)));
+    size_t records = 0;
+    for (auto _ : state) {
+        const auto usages = fetchUsages<T>(range, *store.context);
+        records = usages.size();
+        benchmark::DoNotOptimize(usages.data());
+    }
+    state.counters["records"] = double(records);
+}
+BENCHMARK_TEMPLATE(BM_FetchUsages, TagUsage)->ArgName("days")->Arg(1)->Arg(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_FetchUsages, AppUsage)->ArgName("days")->Arg(1)->Arg(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_FetchUsages, WebUsage)->ArgName("days")->Arg(1)->Arg(30)->Unit(benchmark::kMicrosecond);
+
+void BM_FetchActivitiesOneDay(benchmark::State& state)
+{
+    BenchStore& store = benchStore();
+    const DayWindow day = store.readDays(1);
+    size_t records = 0;
+    for (auto _ : state) {
+        const auto activities = fetchActivities(day.start, day.end, *store.context);
+        records = activities.size();
+        benchmark::DoNotOptimize(activities.data());
+    }
+    state.counters["records"] = double(records);
+}
+BENCHMARK(BM_FetchActivitiesOneDay)->Unit(benchmark::kMillisecond);
+
+// What the capture engine does per ended capture: insert the activity, then the three
+// recorders, which find the day's records of its keys and save.
+void BM_RecordOneActivity(benchmark::State& state)
+{
+    BenchStore& store = benchStore();
+    ModelContext& context = *store.context;
+    FilterPtr browserFilter;
+    for (const FilterPtr& filter : fetchFilters(context))
+        if (!browserFilter && !filter->matchExpressionOfUrl().isEmpty())
+            browserFilter = filter;
+    const QString domain = browserFilter->matchExpressionOfUrl();
+    QDateTime startAt = store.clock.now();
+    for (auto _ : state) {
+        auto activity = std::make_shared<Activity>(browserFilter->projectId(), browserFilter->id(),
+                                                   browserFilter->appName(), browserFilter->appBundleId(),
+                                                   QStringLiteral("Item - Web Browser"),
+                                                   QStringLiteral("https://%1/page").arg(domain), domain, 5, startAt,
+                                                   startAt.addSecs(5));
+        context.insert(activity);
+        recordTagUsage(*activity, context);
+        recordAppUsage(*activity, context);
+        recordWebUsage(*activity, context);
+        startAt = startAt.addMSecs(10);
+    }
+    context.save();
+}
+BENCHMARK(BM_RecordOneActivity)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildOneDay(benchmark::State& state)
+{
+    BenchStore& store = benchStore();
+    ModelContext& context = *store.context;
+    const DayWindow day = *dayWindowOfDate(store.options.lastDay.addDays(-1));
+    for (auto _ : state) {
+        rebuildTagUsages(day.start, day.end, context);
+        rebuildAppUsages(day.start, day.end, context);
+        rebuildWebUsages(day.start, day.end, context);
+    }
+    state.counters["activities"] = double(fetchActivities(day.start, day.end, context).size());
+}
+BENCHMARK(BM_RebuildOneDay)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    generatedStore.reset();
+    Clock::install(nullptr);
+    return 0;
+}
