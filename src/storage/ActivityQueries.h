@@ -14,7 +14,8 @@ namespace vemo {
 
 enum class ActivityKeyPath { projectId, filterId };
 
-// The live activities that start at or after `from` and end at or before `to`.
+// The live activities that start at or after `from` and end at or before `to` (one that
+// started after `to` is left out even if its recorded end lies before it).
 std::vector<ActivityPtr> fetchActivities(const QDateTime& from, const QDateTime& to, ModelContext& context);
 // The live activities whose chosen field equals `id`.
 std::vector<ActivityPtr> fetchActivities(ActivityKeyPath keyPath, const QUuid& id, ModelContext& context);
