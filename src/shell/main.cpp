@@ -1,0 +1,6 @@
+#include "shell/VemoApp.h"
+
+int main(int argc, char** argv)
+{
+    return vemo::runVemo(argc, argv);
+}
