@@ -1,0 +1,206 @@
+#include "shell/DatePickerView.h"
+
+#include "model/Clock.h"
+#include "shell/ContentViewState.h"
+#include "shell/LayoutConstants.h"
+#include "storage/DayWindow.h"
+
+#include <QCalendarWidget>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyleOption>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vemo {
+
+namespace {
+
+constexpr int kCloseRowSpacing = 8;
+constexpr int kCalendarSpacing = 8;
+
+// Item views draw a focus rectangle around the current cell; a date picker draws none.
+class NoFocusRectStyle final : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_FrameFocusRect)
+            return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+QStyle* noFocusRectStyle()
+{
+    static QStyle* const style = new NoFocusRectStyle;
+    return style;
+}
+
+QDate today() { return calendarDate(currentMoment()); }
+
+QCalendarWidget* makeCalendar(const QString& accessibleName, const QDate& date)
+{
+    auto* calendar = new QCalendarWidget;
+    // The label is hidden; it still names the calendar for assistive technology.
+    calendar->setAccessibleName(accessibleName);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    calendar->setMaximumDate(today());
+    calendar->setSelectedDate(date);
+    applyDatePickerAppearance(*calendar);
+    return calendar;
+}
+
+} // namespace
+
+void applyDatePickerAppearance(QCalendarWidget& calendar)
+{
+    calendar.setAutoFillBackground(false);
+    QPalette palette = calendar.palette();
+    palette.setColor(QPalette::Window, Qt::transparent);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::AlternateBase, Qt::transparent);
+    calendar.setPalette(palette);
+    if (auto* view = calendar.findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"))) {
+        view->setFrameShape(QFrame::NoFrame);
+        view->viewport()->setAutoFillBackground(false);
+        view->setStyle(noFocusRectStyle());
+    }
+    // The month bar is drawn on the highlight colour by default; it gets the window's look.
+    if (auto* bar = calendar.findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"))) {
+        bar->setAutoFillBackground(false);
+        QPalette barPalette = bar->palette();
+        barPalette.setColor(QPalette::Highlight, Qt::transparent);
+        barPalette.setColor(QPalette::HighlightedText, calendar.palette().color(QPalette::WindowText));
+        bar->setPalette(barPalette);
+    }
+}
+
+DatePickerView::DatePickerView(const QDateTime& minDate, const QDateTime& maxDate, ContentViewState& state,
+                               std::function<void()> closeAction, QWidget* parent)
+    : QWidget(parent),
+      m_state(state),
+      m_closeAction(std::move(closeAction)),
+      m_minDate(qMin(calendarDate(minDate), today())),
+      m_maxDate(qMin(calendarDate(maxDate), today())),
+      m_fromCalendar(makeCalendar(tr("Select from"), m_minDate)),
+      m_toCalendar(makeCalendar(tr("Select to"), m_maxDate)),
+      m_closeButton(new QPushButton(tr("Close")))
+{
+    setFixedSize(layout::datePickerWindowRect().size());
+
+    const int calendarWidth = (layout::datePickerWindowRect().width() - kCalendarSpacing) / 2;
+    m_fromCalendar->setFixedWidth(calendarWidth);
+    m_toCalendar->setFixedWidth(calendarWidth);
+
+    auto* calendars = new QHBoxLayout;
+    calendars->setSpacing(kCalendarSpacing);
+    calendars->addWidget(m_fromCalendar, 0, Qt::AlignVCenter);
+    calendars->addWidget(m_toCalendar, 0, Qt::AlignVCenter);
+
+    m_closeButton->setAutoDefault(false);
+    auto* closeRow = new QHBoxLayout;
+    closeRow->setContentsMargins(0, kCloseRowSpacing, 0, 0);
+    closeRow->addWidget(m_closeButton, 0, Qt::AlignHCenter);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addStretch();
+    layout->addLayout(calendars);
+    layout->addLayout(closeRow);
+    layout->addStretch();
+
+    connect(m_fromCalendar, &QCalendarWidget::selectionChanged, this,
+            [this] { setMinDate(m_fromCalendar->selectedDate()); });
+    connect(m_toCalendar, &QCalendarWidget::selectionChanged, this,
+            [this] { setMaxDate(m_toCalendar->selectedDate()); });
+    connect(m_closeButton, &QPushButton::clicked, this, &DatePickerView::close);
+}
+
+void DatePickerView::setMinDate(const QDate& date)
+{
+    const QDate day = qMin(date, today());
+    if (!day.isValid() || day == m_minDate)
+        return;
+    m_minDate = day;
+    {
+        const QSignalBlocker blocker(m_fromCalendar);
+        m_fromCalendar->setSelectedDate(day);
+    }
+    keepMaxNotBeforeMin();
+}
+
+void DatePickerView::setMaxDate(const QDate& date)
+{
+    const QDate day = qMin(date, today());
+    if (!day.isValid() || day == m_maxDate)
+        return;
+    m_maxDate = day;
+    {
+        const QSignalBlocker blocker(m_toCalendar);
+        m_toCalendar->setSelectedDate(day);
+    }
+    keepMinNotAfterMax();
+}
+
+void DatePickerView::keepMaxNotBeforeMin()
+{
+    if (m_minDate > m_maxDate)
+        setMaxDate(m_minDate);
+}
+
+void DatePickerView::keepMinNotAfterMax()
+{
+    if (m_maxDate < m_minDate)
+        setMinDate(m_maxDate);
+}
+
+void DatePickerView::loadSelection()
+{
+    setMinDate(calendarDate(m_state.minSelectedDate()));
+    setMaxDate(calendarDate(m_state.maxSelectedDate()));
+}
+
+void DatePickerView::close()
+{
+    if (const auto from = dayWindowOfDate(m_minDate))
+        m_state.setMinSelectedDate(from->start);
+    if (const auto to = dayWindowOfDate(m_maxDate))
+        m_state.setMaxSelectedDate(to->end);
+    if (m_closeAction)
+        m_closeAction();
+}
+
+void DatePickerView::limitToToday()
+{
+    const QDate last = today();
+    m_fromCalendar->setMaximumDate(last);
+    m_toCalendar->setMaximumDate(last);
+}
+
+void DatePickerView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    limitToToday();
+    if (!m_isSelectionLoaded) {
+        m_isSelectionLoaded = true;
+        // After the current event, as the calendars first show the moment of opening.
+        QTimer::singleShot(0, this, &DatePickerView::loadSelection);
+    }
+}
+
+void DatePickerView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The last day that can be picked is today's, whenever the window comes back.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        limitToToday();
+}
+
+} // namespace vemo

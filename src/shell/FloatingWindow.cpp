@@ -1,0 +1,76 @@
+#include "shell/FloatingWindow.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace vemo {
+
+FloatingWindow::FloatingWindow(const QString& title, QWidget* content, const QSize& contentSize, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint),
+      m_content(content),
+      m_contentSize(contentSize)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(title);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content, 0, Qt::AlignCenter);
+    content->setFixedSize(contentSize);
+    resize(contentSize);
+}
+
+QRect FloatingWindow::placement(const QPoint& pointer, const QSize& contentSize, const QPoint& originOffset)
+{
+    // The bottom edge lies originOffset.y() above the pointer, which is below it in Qt's
+    // downward y.
+    const int left = pointer.x() + originOffset.x();
+    const int bottom = pointer.y() - originOffset.y();
+    return QRect(left, bottom - contentSize.height(), contentSize.width(), contentSize.height());
+}
+
+void FloatingWindow::showFromPointer(const QPoint& originOffset) { showAt(QCursor::pos(), originOffset); }
+
+void FloatingWindow::showAt(const QPoint& pointer, const QPoint& originOffset)
+{
+    setGeometry(placement(pointer, m_contentSize, originOffset));
+    show();
+    raise();
+    activateWindow();
+}
+
+void FloatingWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    // Only presses on the background reach this widget: controls take their own.
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    m_isDragging = true;
+    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void FloatingWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_isDragging)
+        return QWidget::mouseMoveEvent(event);
+    move(event->globalPosition().toPoint() - m_dragOffset);
+}
+
+void FloatingWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_isDragging = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+FloatingWindow* openFloatingWindow(const QString& title, QWidget* content, const QSize& contentSize,
+                                   const QPoint& originOffset)
+{
+    auto* window = new FloatingWindow(title, content, contentSize);
+    window->showFromPointer(originOffset);
+    return window;
+}
+
+} // namespace vemo

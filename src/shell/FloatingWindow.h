@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+namespace vemo {
+
+// A small floating window around one view (the date-range window, the project and filter
+// editors): a top-level tool window that stays above the main window, with a title, a close
+// button and nothing else, resizable, movable by dragging its background, taking the view's
+// own size. It is no dialog: Esc and Return neither close it nor press a button. Its close
+// button closes only the window; the view's own close action (which may write its result)
+// runs only from the view's controls and ends by closing the window through close().
+// The window deletes itself, and its view, when closed.
+class FloatingWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    // Takes ownership of `content`, which keeps `contentSize`.
+    FloatingWindow(const QString& title, QWidget* content, const QSize& contentSize, QWidget* parent = nullptr);
+
+    QWidget* content() const { return m_content; }
+
+    // Where the content goes when its bottom-left corner is put `originOffset` away from the
+    // pointer in the usual bottom-up screen sense (x to the right, y upwards): an offset of
+    // (-180, -220) hangs a 360 x 220 view centred below the pointer. Everything is in Qt's
+    // top-down screen coordinates.
+    static QRect placement(const QPoint& pointer, const QSize& contentSize, const QPoint& originOffset);
+
+    // Shows the window with its content placed from the pointer (QCursor::pos()).
+    void showFromPointer(const QPoint& originOffset);
+    void showAt(const QPoint& pointer, const QPoint& originOffset);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QWidget* m_content;
+    QSize m_contentSize;
+    // Where a background drag grabbed the window, when the window system cannot move it.
+    QPoint m_dragOffset;
+    bool m_isDragging = false;
+};
+
+// Makes a floating window for `content` and shows it placed from the pointer.
+FloatingWindow* openFloatingWindow(const QString& title, QWidget* content, const QSize& contentSize,
+                                   const QPoint& originOffset);
+
+} // namespace vemo

@@ -1,0 +1,332 @@
+#include "shell/MainWindow.h"
+
+#include "model/ProjectTreeViewModel.h"
+#include "shell/ContentViewController.h"
+#include "shell/ContentViewState.h"
+#include "shell/DateBar.h"
+#include "shell/DatePickerView.h"
+#include "shell/FloatingWindow.h"
+#include "shell/LayoutConstants.h"
+#include "shell/SymbolIcons.h"
+#include "storage/DayWindow.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+
+namespace vemo {
+
+namespace {
+
+constexpr int kSidebarMinimumWidth = 250;
+constexpr int kSidebarMaximumWidth = 300;
+constexpr int kSectionListHeight = 160;
+constexpr int kSectionSymbolWidth = 14;
+constexpr int kSectionRowHeight = 28;
+constexpr int kToolbarSymbolSize = 18;
+constexpr int kSearchFieldWidth = 220;
+constexpr QSize kDefaultSize(1200, 760);
+
+// An empty stand-in, named after the view that belongs in its place.
+QWidget* placeholder(const char* viewName)
+{
+    auto* widget = new QWidget;
+    widget->setObjectName(QLatin1String(viewName));
+    return widget;
+}
+
+QWidget* sectionRow(const MenuItem& item, const QColor& accent)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 0, 8, 0);
+    auto* symbol = new QLabel;
+    symbol->setFixedWidth(kSectionSymbolWidth);
+    symbol->setPixmap(symbolIcon(item.systemName, accent).pixmap(QSize(kSectionSymbolWidth, kSectionSymbolWidth)));
+    layout->addWidget(symbol, 0, Qt::AlignVCenter);
+    // Section names are shown as they are, untranslated.
+    auto* name = new QLabel(item.name);
+    name->setObjectName(item.identifier);
+    layout->addWidget(name, 1, Qt::AlignVCenter);
+    // The list draws the selection; the row stays see-through and lets clicks pass to it.
+    row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return row;
+}
+
+} // namespace
+
+MainWindow::MainWindow(ContentViewState& state, ContentViewController& controller, ProjectTreeViewModel& treeModel,
+                       QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_controller(controller), m_treeModel(treeModel)
+{
+    setWindowTitle(QStringLiteral("Vemo"));
+    buildToolbar();
+
+    m_splitter = new QSplitter(Qt::Horizontal);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(buildSidebar());
+
+    auto* contentColumn = new QWidget;
+    contentColumn->setObjectName(QStringLiteral("contentColumn"));
+    m_contentLayout = new QVBoxLayout(contentColumn);
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_splitter->addWidget(contentColumn);
+
+    auto* detailColumn = new QWidget;
+    detailColumn->setObjectName(QStringLiteral("detailColumn"));
+    m_detailLayout = new QVBoxLayout(detailColumn);
+    m_detailLayout->setContentsMargins(0, 0, 0, 0);
+    m_splitter->addWidget(detailColumn);
+
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 2);
+    m_splitter->setStretchFactor(2, 3);
+    const int columns = kDefaultSize.width() - kSidebarMinimumWidth;
+    m_splitter->setSizes({kSidebarMinimumWidth, columns * 2 / 5, columns - columns * 2 / 5});
+    setCentralWidget(m_splitter);
+    resize(kDefaultSize);
+
+    updateContentColumn();
+    updateDetailColumn();
+    selectSidebarRow();
+
+    connect(&m_state, &ContentViewState::singleSelectionChanged, this, &MainWindow::selectSidebarRow);
+    connect(&m_state, &ContentViewState::menuSelectionChanged, this, [this] {
+        updateContentColumn();
+        updateDetailColumn();
+    });
+    connect(&m_treeModel, &ProjectTreeViewModel::projectsChanged, this, &MainWindow::updateContentColumn);
+    connect(&m_state, &ContentViewState::searchTextChanged, this, [this] {
+        if (m_searchField->text() != m_state.searchText())
+            m_searchField->setText(m_state.searchText());
+    });
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildToolbar()
+{
+    auto* toolbar = new QToolBar;
+    toolbar->setObjectName(QStringLiteral("mainToolbar"));
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    toolbar->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    auto* bar = new QWidget;
+    bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Three equal cells keep the date bar in the middle whatever the two sides hold.
+    auto* cells = new QGridLayout(bar);
+    cells->setContentsMargins(4, 2, 4, 2);
+    cells->setColumnStretch(0, 1);
+    cells->setColumnStretch(1, 1);
+    cells->setColumnStretch(2, 1);
+
+    m_newProjectButton = new QToolButton;
+    m_newProjectButton->setAutoRaise(true);
+    m_newProjectButton->setIconSize(QSize(kToolbarSymbolSize, kToolbarSymbolSize));
+    m_newProjectButton->setIcon(symbolIcon(QStringLiteral("folder.badge.plus")));
+    // Present but disabled: the project editor it opens is not part of the program yet.
+    m_newProjectButton->setEnabled(false);
+    cells->addWidget(m_newProjectButton, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+
+    m_dateBar = new DateBar(m_state);
+    m_dateBar->setObjectName(QStringLiteral("Date Selection"));
+    cells->addWidget(m_dateBar, 0, 1, Qt::AlignCenter);
+    connect(m_dateBar, &DateBar::captureClicked, &m_controller, &ContentViewController::toggleCapture);
+    connect(m_dateBar, &DateBar::dayBackClicked, this, [this] { shiftDateRange(-1); });
+    connect(m_dateBar, &DateBar::rangeClicked, this, &MainWindow::openDatePicker);
+    connect(m_dateBar, &DateBar::dayForwardClicked, this, [this] { shiftDateRange(1); });
+    connect(m_dateBar, &DateBar::refreshClicked, this, &MainWindow::refresh);
+
+    m_searchField = new QLineEdit;
+    m_searchField->setClearButtonEnabled(true);
+    m_searchField->addAction(symbolIcon(QStringLiteral("magnifyingglass")), QLineEdit::LeadingPosition);
+    m_searchField->setFixedWidth(kSearchFieldWidth);
+    m_searchField->setText(m_state.searchText());
+    connect(m_searchField, &QLineEdit::textChanged, &m_state, &ContentViewState::setSearchText);
+    cells->addWidget(m_searchField, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
+
+    toolbar->addWidget(bar);
+    addToolBar(Qt::TopToolBarArea, toolbar);
+}
+
+QWidget* MainWindow::buildSidebar()
+{
+    auto* sidebar = new QWidget;
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    sidebar->setMinimumWidth(kSidebarMinimumWidth);
+    sidebar->setMaximumWidth(kSidebarMaximumWidth);
+    auto* layout = new QVBoxLayout(sidebar);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_sidebarList = new QListWidget;
+    m_sidebarList->setObjectName(QStringLiteral("sidebarList"));
+    m_sidebarList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_sidebarList->setFrameShape(QFrame::NoFrame);
+    m_sidebarList->setFixedHeight(kSectionListHeight);
+    m_sidebarList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QColor accent = palette().color(QPalette::Highlight);
+    for (const MenuItem& menuItem : menuItems()) {
+        auto* item = new QListWidgetItem(m_sidebarList);
+        item->setData(Qt::UserRole, menuItem.id);
+        item->setSizeHint(QSize(0, kSectionRowHeight));
+        m_sidebarList->setItemWidget(item, sectionRow(menuItem, accent));
+    }
+    m_sidebarList->installEventFilter(this);
+    connect(m_sidebarList, &QListWidget::itemSelectionChanged, this, &MainWindow::readSidebarSelection);
+    layout->addWidget(m_sidebarList);
+
+    layout->addWidget(placeholder("ProjectTreeView"), 1);
+    return sidebar;
+}
+
+void MainWindow::selectSidebarRow()
+{
+    const QSignalBlocker blocker(m_sidebarList);
+    m_sidebarList->clearSelection();
+    for (int row = 0; row < m_sidebarList->count(); ++row) {
+        QListWidgetItem* item = m_sidebarList->item(row);
+        if (item->data(Qt::UserRole).toUuid() == m_state.singleSelection()) {
+            item->setSelected(true);
+            m_sidebarList->setCurrentItem(item);
+        }
+    }
+}
+
+void MainWindow::readSidebarSelection()
+{
+    const QList<QListWidgetItem*> selected = m_sidebarList->selectedItems();
+    m_state.setSingleSelection(selected.isEmpty() ? QUuid() : selected.front()->data(Qt::UserRole).toUuid());
+}
+
+MainWindow::ContentKind MainWindow::contentKind() const
+{
+    // "Others" counts too: the hint stays until the user has a project of their own.
+    if (m_treeModel.projects().size() < 2)
+        return ContentKind::gettingStarted;
+    switch (m_state.menuSelection()) {
+    case MenuType::projects: return ContentKind::projects;
+    case MenuType::tags: return ContentKind::tags;
+    case MenuType::applications: return ContentKind::applications;
+    case MenuType::websites: return ContentKind::websites;
+    case MenuType::stats: return ContentKind::stats;
+    }
+    return ContentKind::projects;
+}
+
+void MainWindow::updateContentColumn()
+{
+    const ContentKind kind = contentKind();
+    if (m_contentPage && kind == m_contentKind)
+        return;
+    m_contentKind = kind;
+    delete m_contentPage;
+    switch (kind) {
+    case ContentKind::gettingStarted: m_contentPage = makeGettingStartedHint(); break;
+    case ContentKind::projects: m_contentPage = placeholder("ProjectView"); break;
+    case ContentKind::tags: m_contentPage = placeholder("FilterView"); break;
+    case ContentKind::applications: m_contentPage = placeholder("ApplicationView"); break;
+    case ContentKind::websites: m_contentPage = placeholder("WebsiteView"); break;
+    case ContentKind::stats: m_contentPage = placeholder("ProductivityBarChartView"); break;
+    }
+    m_contentLayout->addWidget(m_contentPage);
+}
+
+void MainWindow::updateDetailColumn()
+{
+    const DetailKind kind = m_state.menuSelection() == MenuType::stats ? DetailKind::projectChart
+                                                                       : DetailKind::activities;
+    if (m_detailPage && kind == m_detailKind)
+        return;
+    m_detailKind = kind;
+    delete m_detailPage;
+    m_detailPage = placeholder(kind == DetailKind::projectChart ? "ProjectBarChartView" : "ActivityView");
+    m_detailLayout->addWidget(m_detailPage);
+}
+
+QWidget* MainWindow::makeGettingStartedHint()
+{
+    auto* hint = new QWidget;
+    hint->setObjectName(QStringLiteral("GettingStartedHint"));
+    auto* layout = new QVBoxLayout(hint);
+    layout->addStretch();
+    layout->addWidget(new QLabel(tr("Need assistance?")), 0, Qt::AlignHCenter);
+    layout->addWidget(new QLabel(tr("Check out the Getting Started guide.")), 0, Qt::AlignHCenter);
+    auto* link = new QPushButton(tr("Open Getting Started"));
+    link->setFlat(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setStyleSheet(QStringLiteral("QPushButton { border: none; color: palette(link); padding: 2px; }"
+                                       "QPushButton:hover { text-decoration: underline; }"));
+    connect(link, &QPushButton::clicked, &m_controller, &ContentViewController::openGettingStarted);
+    layout->addWidget(link, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return hint;
+}
+
+void MainWindow::shiftDateRange(int days)
+{
+    if (const auto first = dayWindowOfDate(calendarDate(m_state.minSelectedDate()).addDays(days)))
+        m_state.setMinSelectedDate(first->start);
+    if (const auto last = dayWindowOfDate(calendarDate(m_state.maxSelectedDate()).addDays(days)))
+        m_state.setMaxSelectedDate(last->end);
+}
+
+void MainWindow::refresh() { m_state.toggleForceUpdate(); }
+
+void MainWindow::openDatePicker()
+{
+    const QSize size = layout::datePickerWindowRect().size();
+    const QDateTime now = currentMoment();
+    // The close action closes this window only; the window is made around the view.
+    auto windowRef = std::make_shared<QPointer<FloatingWindow>>();
+    auto* view = new DatePickerView(now, now, m_state, [windowRef] {
+        if (*windowRef)
+            (*windowRef)->close();
+    });
+    auto* window = new FloatingWindow(tr("Date"), view, size);
+    *windowRef = window;
+    window->showFromPointer(QPoint(-size.width() / 2, -size.height()));
+    m_secondWindowController = window;
+}
+
+FloatingWindow* MainWindow::datePickerWindow() const { return m_secondWindowController; }
+
+int MainWindow::productivityViewWidthFor(int width) { return int(std::trunc((width - 300) * 0.5)); }
+
+void MainWindow::updateProductivityViewWidth() { m_state.setProductivityViewWidth(productivityViewWidthFor(width())); }
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        m_controller.handleAppear();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    updateProductivityViewWidth();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_sidebarList && event->type() == QEvent::Show)
+        updateProductivityViewWidth();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace vemo
