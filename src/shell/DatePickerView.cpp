@@ -3,18 +3,24 @@
 #include "model/Clock.h"
 #include "shell/ContentViewState.h"
 #include "shell/LayoutConstants.h"
+#include "shell/SymbolIcons.h"
 #include "storage/DayWindow.h"
 
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyleOption>
 #include <QTableView>
+#include <QTextCharFormat>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace vemo {
 
@@ -52,6 +58,9 @@ QCalendarWidget* makeCalendar(const QString& accessibleName, const QDate& date)
     calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     calendar->setMaximumDate(today());
     calendar->setSelectedDate(date);
+    // Seven columns of two digits fit the half of the window; the default minimum does not.
+    if (auto* view = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview")))
+        view->horizontalHeader()->setMinimumSectionSize(0);
     applyDatePickerAppearance(*calendar);
     return calendar;
 }
@@ -79,6 +88,15 @@ void applyDatePickerAppearance(QCalendarWidget& calendar)
         barPalette.setColor(QPalette::HighlightedText, calendar.palette().color(QPalette::WindowText));
         bar->setPalette(barPalette);
     }
+    for (const auto& [name, symbol] : {std::pair{"qt_calendar_prevmonth", "chevron.backward"},
+                                       std::pair{"qt_calendar_nextmonth", "chevron.forward"}}) {
+        if (auto* button = calendar.findChild<QToolButton*>(QLatin1String(name)))
+            button->setIcon(symbolIcon(QLatin1String(symbol)));
+    }
+    // Weekends look like every other day.
+    const QTextCharFormat weekday = calendar.weekdayTextFormat(Qt::Monday);
+    calendar.setWeekdayTextFormat(Qt::Saturday, weekday);
+    calendar.setWeekdayTextFormat(Qt::Sunday, weekday);
 }
 
 DatePickerView::DatePickerView(const QDateTime& minDate, const QDateTime& maxDate, ContentViewState& state,

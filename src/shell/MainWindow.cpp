@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -48,14 +49,45 @@ QWidget* placeholder(const char* viewName)
     return widget;
 }
 
-QWidget* sectionRow(const MenuItem& item, const QColor& accent)
+// A one-point line between the columns.
+class ColumnHandle final : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Mid));
+    }
+};
+
+class ColumnSplitter final : public QSplitter {
+public:
+    ColumnSplitter() : QSplitter(Qt::Horizontal) { setHandleWidth(1); }
+
+protected:
+    QSplitterHandle* createHandle() override { return new ColumnHandle(orientation(), this); }
+};
+
+// A page that is no longer shown goes with its state. It may be the one whose own action led
+// here, so it is deleted once that action is over.
+void retirePage(QWidget* page)
+{
+    if (!page)
+        return;
+    page->hide();
+    page->setParent(nullptr);
+    page->deleteLater();
+}
+
+QWidget* sectionRow(const MenuItem& item, QLabel*& symbol)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 0, 8, 0);
-    auto* symbol = new QLabel;
+    symbol = new QLabel;
     symbol->setFixedWidth(kSectionSymbolWidth);
-    symbol->setPixmap(symbolIcon(item.systemName, accent).pixmap(QSize(kSectionSymbolWidth, kSectionSymbolWidth)));
     layout->addWidget(symbol, 0, Qt::AlignVCenter);
     // Section names are shown as they are, untranslated.
     auto* name = new QLabel(item.name);
@@ -75,7 +107,7 @@ MainWindow::MainWindow(ContentViewState& state, ContentViewController& controlle
     setWindowTitle(QStringLiteral("Vemo"));
     buildToolbar();
 
-    m_splitter = new QSplitter(Qt::Horizontal);
+    m_splitter = new ColumnSplitter;
     m_splitter->setChildrenCollapsible(false);
     m_splitter->addWidget(buildSidebar());
 
@@ -179,15 +211,24 @@ QWidget* MainWindow::buildSidebar()
     m_sidebarList->setFrameShape(QFrame::NoFrame);
     m_sidebarList->setFixedHeight(kSectionListHeight);
     m_sidebarList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const QColor accent = palette().color(QPalette::Highlight);
+    // The sidebar is one surface: the list draws only its selection.
+    QPalette listPalette = m_sidebarList->palette();
+    listPalette.setColor(QPalette::Base, Qt::transparent);
+    m_sidebarList->setPalette(listPalette);
     for (const MenuItem& menuItem : menuItems()) {
         auto* item = new QListWidgetItem(m_sidebarList);
         item->setData(Qt::UserRole, menuItem.id);
         item->setSizeHint(QSize(0, kSectionRowHeight));
-        m_sidebarList->setItemWidget(item, sectionRow(menuItem, accent));
+        QLabel* symbol = nullptr;
+        m_sidebarList->setItemWidget(item, sectionRow(menuItem, symbol));
+        m_sectionSymbols.append(symbol);
     }
+    updateSectionSymbols();
     m_sidebarList->installEventFilter(this);
-    connect(m_sidebarList, &QListWidget::itemSelectionChanged, this, &MainWindow::readSidebarSelection);
+    connect(m_sidebarList, &QListWidget::itemSelectionChanged, this, [this] {
+        updateSectionSymbols();
+        readSidebarSelection();
+    });
     layout->addWidget(m_sidebarList);
 
     layout->addWidget(placeholder("ProjectTreeView"), 1);
@@ -204,6 +245,18 @@ void MainWindow::selectSidebarRow()
             item->setSelected(true);
             m_sidebarList->setCurrentItem(item);
         }
+    }
+    updateSectionSymbols();
+}
+
+// Symbols are drawn in the accent colour, and in the selection's text colour on the selected row.
+void MainWindow::updateSectionSymbols()
+{
+    const QSize size(kSectionSymbolWidth, kSectionSymbolWidth);
+    for (int row = 0; row < m_sectionSymbols.size(); ++row) {
+        const bool isSelected = m_sidebarList->item(row)->isSelected();
+        const QColor color = palette().color(isSelected ? QPalette::HighlightedText : QPalette::Highlight);
+        m_sectionSymbols[row]->setPixmap(symbolIcon(menuItems()[row].systemName, color).pixmap(size));
     }
 }
 
@@ -234,7 +287,7 @@ void MainWindow::updateContentColumn()
     if (m_contentPage && kind == m_contentKind)
         return;
     m_contentKind = kind;
-    delete m_contentPage;
+    retirePage(m_contentPage);
     switch (kind) {
     case ContentKind::gettingStarted: m_contentPage = makeGettingStartedHint(); break;
     case ContentKind::projects: m_contentPage = placeholder("ProjectView"); break;
@@ -253,7 +306,7 @@ void MainWindow::updateDetailColumn()
     if (m_detailPage && kind == m_detailKind)
         return;
     m_detailKind = kind;
-    delete m_detailPage;
+    retirePage(m_detailPage);
     m_detailPage = placeholder(kind == DetailKind::projectChart ? "ProjectBarChartView" : "ActivityView");
     m_detailLayout->addWidget(m_detailPage);
 }

@@ -2,9 +2,11 @@
 
 #include "shell/MenuItems.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QSplitter;
@@ -71,6 +73,7 @@ private:
     QWidget* buildSidebar();
     void selectSidebarRow();
     void readSidebarSelection();
+    void updateSectionSymbols();
     void updateContentColumn();
     void updateDetailColumn();
     QWidget* makeGettingStartedHint();
@@ -84,6 +87,7 @@ private:
     QLineEdit* m_searchField = nullptr;
     QSplitter* m_splitter = nullptr;
     QListWidget* m_sidebarList = nullptr;
+    QList<QLabel*> m_sectionSymbols;
     QVBoxLayout* m_contentLayout = nullptr;
     QVBoxLayout* m_detailLayout = nullptr;
     QWidget* m_contentPage = nullptr;

@@ -2,6 +2,7 @@
 #include "UiTestSupport.h"
 
 #include "model/Records.h"
+#include "shell/ColorAssets.h"
 #include "shell/DateBar.h"
 #include "shell/FloatingWindow.h"
 #include "shell/MainWindow.h"
@@ -53,6 +54,7 @@ private slots:
     void placement_data();
     void placement();
     void datePickerWindow();
+    void resources();
 
 private:
     void showWindow(const QDateTime& now);
@@ -176,6 +178,7 @@ void MainWindowTests::switchingSections()
     QCOMPARE(m_fixture->state.menuSelection(), MenuType::projects);
     QCOMPARE(m_window->contentPage()->objectName(), QStringLiteral("ProjectView"));
     QCOMPARE(m_window->detailPage()->objectName(), QStringLiteral("ActivityView"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(firstPage.isNull());
 }
 
@@ -435,6 +438,29 @@ void MainWindowTests::datePickerWindow()
     QVERIFY(second.isNull());
     QVERIFY(!m_window->datePickerWindow());
     first->close();
+}
+
+// Every symbol the windows ask for ships with the program, and so does every named colour in
+// both appearances.
+void MainWindowTests::resources()
+{
+    QStringList symbols{"folder.badge.plus", "chevron.backward", "chevron.forward", "arrow.clockwise",
+                        "record.circle", "pause.circle", "gear", "magnifyingglass"};
+    for (const MenuItem& item : menuItems())
+        symbols << item.systemName;
+    for (const QString& name : symbols) {
+        QVERIFY2(hasSymbol(name), qPrintable(name));
+        const QImage image = symbolIcon(name, Qt::blue).pixmap(QSize(16, 16)).toImage();
+        QVERIFY2(image != QImage(image.size(), image.format()), qPrintable(name));
+    }
+    QVERIFY(symbolIcon(QStringLiteral("no.such.symbol")).isNull());
+    for (const char* name : {"ChartBackgroundColor", "TableHeaderColor", "ChartDividerColor", "ImageButtonTextColor",
+                             "TreeIconColor", "BackgroundTextColor", "GroupLabelColor"}) {
+        QVERIFY2(colorAsset(QLatin1String(name), false).isValid(), name);
+        QVERIFY2(colorAsset(QLatin1String(name), true).isValid(), name);
+        QVERIFY2(colorAsset(QLatin1String(name)).isValid(), name);
+    }
+    QVERIFY(!colorAsset(QStringLiteral("NoSuchColor")).isValid());
 }
 
 } // namespace

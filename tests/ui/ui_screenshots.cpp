@@ -25,7 +25,9 @@ namespace {
 
 void save(QWidget& widget, const QString& path)
 {
-    QCoreApplication::processEvents();
+    // Layout requests travel up one widget per round of posted events.
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents();
     const bool isSaved = widget.grab().save(path);
     std::printf("%s %s (%dx%d)\n", isSaved ? "saved" : "FAILED", qPrintable(path), widget.width(), widget.height());
 }
