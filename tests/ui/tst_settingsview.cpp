@@ -107,22 +107,31 @@ void SettingsViewTests::initialTexts_data()
 {
     QTest::addColumn<QVariantList>("stored"); // per key; an invalid QVariant: nothing stored
     QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("isGerman");
     const QVariant none;
-    QTest::newRow("nothing stored") << QVariantList{none, none, none, none}
-                                    << QStringList{"1.0", "60.0", "1.0", "1.0"};
-    QTest::newRow("zeros") << QVariantList{"0", "0", "0", "0"} << QStringList{"1.0", "60.0", "1.0", "1.0"};
-    // Only the minimum to display replaces every value below 1.
-    QTest::newRow("halves") << QVariantList{"0.5", "0.5", "0.5", "0.5"} << QStringList{"0.5", "0.5", "0.5", "1.0"};
-    QTest::newRow("whole and fractional") << QVariantList{"5", "120", "2.25", "3"}
-                                          << QStringList{"5.0", "120.0", "2.25", "3.0"};
-    QTest::newRow("not a number") << QVariantList{"nan", "inf", "-inf", "nan"}
-                                  << QStringList{"1.0", "60.0", "1.0", "1.0"};
+    for (const bool isGerman : {false, true}) {
+        const char* locale = isGerman ? "de" : "C";
+        auto row = [&](const char* name) { return &QTest::addRow("%s, %s", name, locale); };
+        *row("nothing stored") << QVariantList{none, none, none, none} << QStringList{"1.0", "60.0", "1.0", "1.0"}
+                               << isGerman;
+        *row("zeros") << QVariantList{"0", "0", "0", "0"} << QStringList{"1.0", "60.0", "1.0", "1.0"} << isGerman;
+        // Only the minimum to display replaces every value below 1.
+        *row("halves") << QVariantList{"0.5", "0.5", "0.5", "0.5"} << QStringList{"0.5", "0.5", "0.5", "1.0"}
+                       << isGerman;
+        *row("whole and fractional") << QVariantList{"5", "120", "2.25", "3"}
+                                     << QStringList{"5.0", "120.0", "2.25", "3.0"} << isGerman;
+        *row("not a number") << QVariantList{"nan", "inf", "-inf", "nan"}
+                             << QStringList{"1.0", "60.0", "1.0", "1.0"} << isGerman;
+    }
 }
 
 void SettingsViewTests::initialTexts()
 {
     QFETCH(QVariantList, stored);
     QFETCH(QStringList, texts);
+    QFETCH(bool, isGerman);
+    if (isGerman)
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     for (int i = 0; i < 4; ++i)
         if (stored[i].isValid())
             m_fixture->settingsStore->setValue(QLatin1String(kKeys[i]), stored[i]);
