@@ -24,14 +24,15 @@ const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 // A document's attributes are a handful; anything beyond this is not worth reading.
 constexpr int maxDocumentAttributes = 64;
 
-std::optional<QDBusArgument> complexArgument(const QDBusMessage& reply, const char* signature)
+// Reading goes through a const argument: QDBusArgument's non-const overloads write.
+std::optional<const QDBusArgument> complexArgument(const QDBusMessage& reply, const char* signature)
 {
     if (reply.arguments().size() != 1)
         return std::nullopt;
     const QVariant value = reply.arguments().constFirst();
     if (value.metaType() != QMetaType::fromType<QDBusArgument>())
         return std::nullopt;
-    QDBusArgument argument = value.value<QDBusArgument>();
+    const QDBusArgument argument = value.value<QDBusArgument>();
     if (argument.currentSignature() != QLatin1String(signature))
         return std::nullopt;
     return argument;
@@ -56,7 +57,7 @@ std::optional<QVariant> propertyValue(const QDBusMessage& reply)
 
 std::optional<std::vector<AccessibleRef>> readReferences(const QDBusMessage& reply, int maxCount)
 {
-    std::optional<QDBusArgument> argument = complexArgument(reply, "a(so)");
+    const std::optional<const QDBusArgument> argument = complexArgument(reply, "a(so)");
     if (!argument)
         return std::nullopt;
     std::vector<AccessibleRef> references;
@@ -252,7 +253,7 @@ std::optional<quint64> AtspiBus::states(const AccessibleRef& object)
     const std::optional<QDBusMessage> reply = callObject(object, accessibleInterface, QStringLiteral("GetState"));
     if (!reply)
         return std::nullopt;
-    std::optional<QDBusArgument> argument = complexArgument(*reply, "au");
+    const std::optional<const QDBusArgument> argument = complexArgument(*reply, "au");
     if (!argument) {
         fail(QStringLiteral("unexpected reply for the states"), false);
         return std::nullopt;
@@ -288,7 +289,7 @@ std::optional<QHash<QString, QString>> AtspiBus::documentAttributes(const Access
     const std::optional<QDBusMessage> reply = callObject(object, documentInterface, QStringLiteral("GetAttributes"));
     if (!reply)
         return std::nullopt;
-    std::optional<QDBusArgument> argument = complexArgument(*reply, "a{ss}");
+    const std::optional<const QDBusArgument> argument = complexArgument(*reply, "a{ss}");
     if (!argument) {
         fail(QStringLiteral("unexpected reply for the document's attributes"), false);
         return std::nullopt;

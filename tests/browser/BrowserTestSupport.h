@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QSet>
+#include <QString>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <optional>
+
+class QTcpSocket;
+
+namespace vemo::test {
+
+// A small HTTP server on 127.0.0.1 for the browser under test. A page can wait for the test:
+// a request for /gate/<name> is answered only once the test opens that gate.
+class PageServer : public QObject {
+    Q_OBJECT
+public:
+    bool listen();
+    QString url(const QString& path) const;
+    void setPage(const QString& path, const QByteArray& html);
+    void openGate(const QString& name);
+
+private:
+    void accept();
+    void read(QTcpSocket* socket);
+    void respond(QTcpSocket* socket, const QByteArray& status, const QByteArray& body);
+
+    QTcpServer m_server;
+    QHash<QString, QByteArray> m_pages;
+    QSet<QString> m_openGates;
+    QHash<QString, QList<QPointer<QTcpSocket>>> m_waiting;
+};
+
+// An HTML page with this title and an optional script.
+QByteArray htmlPage(const QString& title, const QString& script = {});
+
+// Chromium from the system's packages, in a profile of its own under the test's display.
+class Chromium {
+public:
+    // `isPagePublished`: with --force-renderer-accessibility, the pages are on the bus.
+    explicit Chromium(bool isPagePublished);
+    ~Chromium();
+    Chromium(const Chromium&) = delete;
+    Chromium& operator=(const Chromium&) = delete;
+
+    bool start(const QString& url);
+    // A new window with `url` in the running browser.
+    bool openWindow(const QString& url);
+    void stop();
+    qint64 pid() const { return m_process.processId(); }
+    QString logPath() const { return m_profile.filePath(QStringLiteral("chromium.log")); }
+
+private:
+    QStringList arguments(const QString& url) const;
+
+    bool m_isPagePublished;
+    QTemporaryDir m_profile;
+    QProcess m_process;
+};
+
+// The top-level window of process `pid` titled `title`, waited for while the event loop runs.
+std::optional<quint32> waitForWindow(qint64 pid, const QString& title, std::chrono::milliseconds timeout);
+
+// Makes `window` the root's _NET_ACTIVE_WINDOW (0: no active window).
+bool setActiveWindow(quint32 window);
+
+// A helper window of another application, made active; it goes with the object.
+class OtherWindow {
+public:
+    OtherWindow();
+    ~OtherWindow();
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+    bool isShown() const { return m_isShown; }
+
+private:
+    QProcess m_process;
+    bool m_isShown = false;
+};
+
+// Asks the session bus for the accessibility bus, which starts its launcher.
+bool startAccessibilityBus();
+
+} // namespace vemo::test

@@ -1,0 +1,387 @@
+#include "BrowserTestSupport.h"
+
+#include "capture/CaptureEngine.h"
+#include "model/Records.h"
+#include "model/SharedState.h"
+#include "platform/AtspiScriptRunner.h"
+#include "platform/DesktopEntries.h"
+#include "platform/X11WindowProbe.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QtTest>
+
+#include <memory>
+
+using namespace vemo;
+using namespace vemo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString frontWindowName = QStringLiteral("set appTitle to get the name of the front window");
+const QString activeTabTitle = QStringLiteral("set appTitle to the name of the active tab of the front window");
+const QString activeTabUrl = QStringLiteral("set appURL to the URL of the active tab of the front window");
+const QString currentTabTitle = QStringLiteral("set appTitle to the name of the current tab of the front window");
+const QString currentTabUrl = QStringLiteral("set appURL to the URL of the current tab of the front window");
+
+// The script text as the sampler sends it, written out here on its own.
+QString scriptText(const QString& applicationName, const QString& statement, const QString& variable)
+{
+    QString name = applicationName;
+    name.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+    return QStringLiteral("    tell application \"%1\"\n        %2\n    end tell\n    return %3")
+        .arg(name, statement, variable);
+}
+
+QString titleScript(const QString& applicationName, const QString& statement = activeTabTitle)
+{
+    return scriptText(applicationName, statement, QStringLiteral("appTitle"));
+}
+
+QString urlScript(const QString& applicationName, const QString& statement = activeTabUrl)
+{
+    return scriptText(applicationName, statement, QStringLiteral("appURL"));
+}
+
+// The answer, or the failure spelled out, so that a failed comparison says what went wrong.
+QString answer(ScriptRunner& runner, const QString& source)
+{
+    const ScriptResult result = runner.run(source);
+    switch (result.status) {
+    case ScriptResult::Status::Ok:
+        return result.text;
+    case ScriptResult::Status::NotUnderstood:
+        return QStringLiteral("<not understood>");
+    case ScriptResult::Status::Failed:
+        return QStringLiteral("<failed: %1>").arg(result.errorDescription);
+    case ScriptResult::Status::NoText:
+        break;
+    }
+    return QStringLiteral("<no text>");
+}
+
+class CountingProbe final : public WindowProbe {
+public:
+    bool isTrusted() override { return true; }
+    std::optional<FrontWindow> frontWindow() override
+    {
+        ++calls;
+        return std::nullopt;
+    }
+    int calls = 0;
+};
+
+// Names every window as one application, whatever it is.
+class OneAppCatalog final : public AppCatalog {
+public:
+    explicit OneAppCatalog(AppEntry entry) : m_entry(std::move(entry)) {}
+    QStringList installedAppBundleIds() override { return {m_entry.bundleId}; }
+    std::optional<AppEntry> applicationFor(const FrontWindow&) override { return m_entry; }
+    std::optional<AppEntry> entry(const QString&) override { return m_entry; }
+
+private:
+    AppEntry m_entry;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(BrowserScript::Question)
+
+class ScriptTextTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsTheSamplerScripts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<BrowserScript::Question>("question");
+        const QString browser = QStringLiteral("Chromium Web Browser");
+        QTest::newRow("front window name")
+            << browser << frontWindowName << "appTitle" << BrowserScript::Question::FrontWindowName;
+        QTest::newRow("active tab title") << browser << activeTabTitle << "appTitle" << BrowserScript::Question::TabTitle;
+        QTest::newRow("active tab URL") << browser << activeTabUrl << "appURL" << BrowserScript::Question::TabUrl;
+        QTest::newRow("current tab title") << browser << currentTabTitle << "appTitle" << BrowserScript::Question::TabTitle;
+        QTest::newRow("current tab URL") << browser << currentTabUrl << "appURL" << BrowserScript::Question::TabUrl;
+        QTest::newRow("quotes and backslashes in the name")
+            << QStringLiteral("My \"Best\" \\ Browser\\") << activeTabTitle << "appTitle" << BrowserScript::Question::TabTitle;
+        QTest::newRow("empty name") << QString() << activeTabUrl << "appURL" << BrowserScript::Question::TabUrl;
+    }
+    void readsTheSamplerScripts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, statement);
+        QFETCH(QString, variable);
+        QFETCH(BrowserScript::Question, question);
+        const std::optional<BrowserScript> script = parseBrowserScript(scriptText(name, statement, variable));
+        QVERIFY(script);
+        QCOMPARE(script->applicationName, name);
+        QCOMPARE(script->question, question);
+    }
+
+    void doesNotUnderstandOtherTexts_data()
+    {
+        QTest::addColumn<QString>("source");
+        const QString good = titleScript(QStringLiteral("Chromium"));
+        QTest::newRow("unknown statement")
+            << scriptText(QStringLiteral("Chromium"), QStringLiteral("set appTitle to the name of the front document"),
+                          QStringLiteral("appTitle"));
+        QTest::newRow("variable of another statement")
+            << scriptText(QStringLiteral("Chromium"), activeTabTitle, QStringLiteral("appURL"));
+        QTest::newRow("quote left unescaped") << QString(good).replace(QStringLiteral("\"Chromium\""),
+                                                                       QStringLiteral("\"Chro\"mium\""));
+        QTest::newRow("unknown escape") << QString(good).replace(QStringLiteral("Chromium"), QStringLiteral("Chro\\nmium"));
+        QTest::newRow("escape at the end") << QString(good).replace(QStringLiteral("Chromium\""),
+                                                                    QStringLiteral("Chromium\\\""));
+        QTest::newRow("line feed after the last line") << good + u'\n';
+        QTest::newRow("carriage returns") << QString(good).replace(u'\n', QStringLiteral("\r\n"));
+        QTest::newRow("other indentation") << QString(good).replace(QStringLiteral("        set"), QStringLiteral("\tset"));
+        QTest::newRow("no end tell") << QString(good).replace(QStringLiteral("end tell"), QStringLiteral("end"));
+        QTest::newRow("empty text") << QString();
+    }
+    void doesNotUnderstandOtherTexts()
+    {
+        QFETCH(QString, source);
+        CountingProbe probe;
+        OneAppCatalog catalog(AppEntry{QStringLiteral("chromium"), QStringLiteral("Chromium"), {}});
+        AtspiScriptRunner runner(probe, catalog);
+        QCOMPARE(runner.run(source).status, ScriptResult::Status::NotUnderstood);
+        QCOMPARE(probe.calls, 0);
+    }
+
+    void dropsTheBrowserSuffix_data()
+    {
+        QTest::addColumn<QString>("windowName");
+        QTest::addColumn<QString>("browserName");
+        QTest::addColumn<QString>("tabTitle");
+        QTest::newRow("published name") << "First Page - Chromium" << "Chromium" << "First Page";
+        QTest::newRow("name of its own") << "Docs - Foo Browser" << "Foo Browser" << "Docs";
+        QTest::newRow("known browser, no published name") << "A - B - Google Chrome" << "" << "A - B";
+        QTest::newRow("only once") << "Why - Chromium - Chromium" << "Chromium" << "Why - Chromium";
+        QTest::newRow("empty page title") << " - Chromium" << "Chromium" << "";
+        QTest::newRow("the browser's name alone") << "Chromium" << "Chromium" << "Chromium";
+        QTest::newRow("unknown ending") << "Page - Elsewhere" << "" << "Page - Elsewhere";
+        QTest::newRow("letter case counts") << "Page - chromium" << "Chromium" << "Page - chromium";
+    }
+    void dropsTheBrowserSuffix()
+    {
+        QFETCH(QString, windowName);
+        QFETCH(QString, browserName);
+        QFETCH(QString, tabTitle);
+        QCOMPARE(withoutBrowserSuffix(windowName, browserName), tabTitle);
+    }
+};
+
+class ChromiumTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under scripts/with-desktop");
+        QVERIFY2(startAccessibilityBus(), "the accessibility bus launcher did not start");
+        QVERIFY(m_server.listen());
+        m_server.setPage(QStringLiteral("/first"),
+                         htmlPage(QStringLiteral("First Page"),
+                                  QStringLiteral("fetch('/gate/rename').then(() => {"
+                                                 "  document.title = 'Renamed Page';"
+                                                 "  history.pushState(null, '', '/renamed');"
+                                                 "  return fetch('/gate/navigate');"
+                                                 "}).then(() => { location.href = '/second'; });")));
+        m_server.setPage(QStringLiteral("/second"), htmlPage(QStringLiteral("Second Page")));
+        for (const QString& page : {QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Capture"),
+                                    QStringLiteral("Plain")})
+            m_server.setPage(u'/' + page.toLower(), htmlPage(page + QStringLiteral(" Page")));
+
+        const std::optional<AppEntry> entry = m_catalog.entry(QStringLiteral("chromium"));
+        QVERIFY2(entry, "no desktop entry \"chromium\"");
+        m_appName = entry->name;
+
+        m_browser = std::make_unique<Chromium>(true);
+        QVERIFY(m_browser->start(m_server.url(QStringLiteral("/first"))));
+        const std::optional<quint32> window = waitForWindow(m_browser->pid(), QStringLiteral("First Page - Chromium"), 120s);
+        QVERIFY2(window, qPrintable(QStringLiteral("no browser window; see ") + m_browser->logPath()));
+        m_firstWindow = *window;
+        m_runner = std::make_unique<AtspiScriptRunner>(m_probe, m_catalog);
+    }
+
+    void init() { QVERIFY(setActiveWindow(m_firstWindow)); }
+
+    void cleanupTestCase()
+    {
+        setActiveWindow(0);
+        m_runner.reset();
+        if (m_browser)
+            m_browser->stop();
+    }
+
+    void readsTheFrontTab_data()
+    {
+        QTest::addColumn<QString>("titleStatement");
+        QTest::addColumn<QString>("urlStatement");
+        QTest::newRow("active tab") << activeTabTitle << activeTabUrl;
+        QTest::newRow("current tab") << currentTabTitle << currentTabUrl;
+    }
+    void readsTheFrontTab()
+    {
+        QFETCH(QString, titleStatement);
+        QFETCH(QString, urlStatement);
+        // The page reaches the bus a little after its window appears.
+        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName, titleStatement)),
+                                  QStringLiteral("First Page"), 60000);
+        QCOMPARE(answer(*m_runner, urlScript(m_appName, urlStatement)), m_server.url(QStringLiteral("/first")));
+        QCOMPARE(answer(*m_runner, titleScript(m_appName, frontWindowName)), QStringLiteral("First Page - Chromium"));
+    }
+
+    void followsThePageAsItChanges()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)), QStringLiteral("First Page"), 60000);
+
+        // The page renames itself and rewrites its address in place.
+        m_server.openGate(QStringLiteral("rename"));
+        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)), QStringLiteral("Renamed Page"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, urlScript(m_appName)), m_server.url(QStringLiteral("/renamed")),
+                                  60000);
+
+        // Then it leaves for another page.
+        m_server.openGate(QStringLiteral("navigate"));
+        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)), QStringLiteral("Second Page"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, urlScript(m_appName)), m_server.url(QStringLiteral("/second")),
+                                  60000);
+    }
+
+    void readsTheWindowInFront()
+    {
+        const std::optional<quint32> left = openWindow(QStringLiteral("/left"), QStringLiteral("Left Page"));
+        QVERIFY(left);
+        const std::optional<quint32> right = openWindow(QStringLiteral("/right"), QStringLiteral("Right Page"));
+        QVERIFY(right);
+        for (const auto& [window, page] : {std::pair{*left, QStringLiteral("left")}, std::pair{*right, QStringLiteral("right")},
+                                           std::pair{*left, QStringLiteral("left")}}) {
+            QVERIFY(setActiveWindow(window));
+            const QString title = page.at(0).toUpper() + page.mid(1) + QStringLiteral(" Page");
+            QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)), title, 60000);
+            QCOMPARE(answer(*m_runner, urlScript(m_appName)), m_server.url(u'/' + page));
+            QCOMPARE(answer(*m_runner, titleScript(m_appName, frontWindowName)), title + QStringLiteral(" - Chromium"));
+        }
+    }
+
+    void failsForAnApplicationNotInFront_data()
+    {
+        QTest::addColumn<QString>("scriptName");
+        QTest::addColumn<QString>("front");
+        QTest::addColumn<bool>("isEveryWindowTheBrowser");
+        QTest::newRow("another application's name") << "Text Editor" << "browser" << false;
+        QTest::newRow("another application in front") << "" << "other" << false;
+        QTest::newRow("no window in front") << "" << "none" << false;
+        QTest::newRow("front process not on the bus") << "" << "other" << true;
+    }
+    void failsForAnApplicationNotInFront()
+    {
+        QFETCH(QString, scriptName);
+        QFETCH(QString, front);
+        QFETCH(bool, isEveryWindowTheBrowser);
+        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)).startsWith(u'<'), false, 60000);
+
+        std::unique_ptr<OtherWindow> other;
+        if (front == QLatin1String("other")) {
+            other = std::make_unique<OtherWindow>();
+            QVERIFY(other->isShown());
+        } else if (front == QLatin1String("none")) {
+            QVERIFY(setActiveWindow(0));
+        }
+        OneAppCatalog browserCatalog(AppEntry{QStringLiteral("chromium"), m_appName, {}});
+        AtspiScriptRunner runner(m_probe, isEveryWindowTheBrowser ? static_cast<AppCatalog&>(browserCatalog)
+                                                                  : static_cast<AppCatalog&>(m_catalog));
+        const QString name = scriptName.isEmpty() ? m_appName : scriptName;
+        for (const QString& source : {titleScript(name), urlScript(name), titleScript(name, frontWindowName)}) {
+            const ScriptResult result = runner.run(source);
+            QCOMPARE(result.status, ScriptResult::Status::Failed);
+            QVERIFY(!result.errorDescription.isEmpty());
+        }
+    }
+
+    void namesTheTabByItsWindowWhenThePageIsNotPublished()
+    {
+        Chromium plain(false);
+        QVERIFY(plain.start(m_server.url(QStringLiteral("/plain"))));
+        const std::optional<quint32> window = waitForWindow(plain.pid(), QStringLiteral("Plain Page - Chromium"), 120s);
+        QVERIFY2(window, qPrintable(QStringLiteral("no browser window; see ") + plain.logPath()));
+        QVERIFY(setActiveWindow(*window));
+        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)), QStringLiteral("Plain Page"), 60000);
+        QCOMPARE(answer(*m_runner, urlScript(m_appName)), QString());
+        QCOMPARE(answer(*m_runner, titleScript(m_appName, frontWindowName)), QStringLiteral("Plain Page - Chromium"));
+        setActiveWindow(m_firstWindow);
+        plain.stop();
+    }
+
+    void recordsTheFrontTabAsAnActivity()
+    {
+        const std::optional<quint32> window = openWindow(QStringLiteral("/capture"), QStringLiteral("Capture Page"));
+        QVERIFY(window);
+        QVERIFY(setActiveWindow(*window));
+        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)), QStringLiteral("Capture Page"), 60000);
+
+        StoreFixture fixture;
+        const ProjectPtr others = Project::makeNameChangeOnly(QStringLiteral("Others"), true);
+        fixture.context->insert(others);
+        fixture.context->insert(std::make_shared<Filter>(others->id(), QStringLiteral("Unassigned"),
+                                                         QStringLiteral("various apps"), QString(), true));
+        fixture.context->save();
+        installedAppBundleIds() = m_catalog.installedAppBundleIds();
+        CaptureEngine engine(m_probe, m_catalog, *m_runner, *fixture.settings);
+        const QDateTime start = fixture.clock.now();
+        for (int tick = 0; tick < 5; ++tick) {
+            engine.captureTick(*fixture.context);
+            fixture.clock.advance(1000);
+        }
+        engine.endAllCaptures(*fixture.context);
+        installedAppBundleIds().clear();
+
+        const auto activities = fixture.context->fetch<Activity>();
+        QVERIFY(activities);
+        QCOMPARE(activities->size(), size_t(1));
+        const ActivityPtr activity = activities->front();
+        QCOMPARE(activity->appBundleId(), QStringLiteral("chromium"));
+        QCOMPARE(activity->appName(), m_appName);
+        QCOMPARE(activity->title(), QStringLiteral("Capture Page"));
+        QCOMPARE(activity->url(), m_server.url(QStringLiteral("/capture")));
+        QCOMPARE(activity->domainName(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(activity->duration(), 4);
+        QCOMPARE(activity->startAt(), start);
+
+        const auto webUsages = fixture.context->fetch<WebUsage>();
+        QVERIFY(webUsages);
+        QCOMPARE(webUsages->size(), size_t(1));
+        QCOMPARE(webUsages->front()->domainName(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(webUsages->front()->duration(), 4);
+    }
+
+private:
+    std::optional<quint32> openWindow(const QString& path, const QString& title)
+    {
+        if (!m_browser->openWindow(m_server.url(path)))
+            return std::nullopt;
+        return waitForWindow(m_browser->pid(), title + QStringLiteral(" - Chromium"), 120s);
+    }
+
+    PageServer m_server;
+    X11WindowProbe m_probe;
+    DesktopEntries m_catalog;
+    std::unique_ptr<Chromium> m_browser;
+    std::unique_ptr<AtspiScriptRunner> m_runner;
+    quint32 m_firstWindow = 0;
+    QString m_appName;
+};
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    ScriptTextTests scriptText;
+    ChromiumTests chromium;
+    return QTest::qExec(&scriptText, argc, argv) | QTest::qExec(&chromium, argc, argv);
+}
+
+#include "tst_browser.moc"
