@@ -84,6 +84,10 @@ private:
 
 namespace detail {
 
+// Selects the constructor the store uses for a fetched record: its fields start blank,
+// because every one of them is loaded from the row at once.
+struct StoredRecord {};
+
 template <FieldType> struct FieldTraits;
 template <> struct FieldTraits<FieldType::Uuid> {
     using Type = QUuid;
@@ -148,6 +152,7 @@ private:                                                                        
 #define VEMO_RECORD_FIELD_GET(name, Name, Kind) \
     case Field::name:                           \
         return ::vemo::detail::toSql(m_##name);
+#define VEMO_RECORD_FIELD_BLANK(name, Name, Kind) , m_##name()
 #define VEMO_RECORD_FIELD_LOAD(name, Name, Kind)    \
     case Field::name:                               \
         ::vemo::detail::fromSql(value, m_##name);   \
@@ -161,6 +166,8 @@ public:                                                                         
         static const ::vemo::RecordSchema schema{#Kind, {FIELDS(VEMO_RECORD_FIELD_INFO)}}; \
         return schema;                                                                 \
     }                                                                                  \
+    /* No new UUIDs or clock readings for values that the stored row replaces. */      \
+    explicit Kind(::vemo::detail::StoredRecord) : ::vemo::Record() FIELDS(VEMO_RECORD_FIELD_BLANK) {} \
     const ::vemo::RecordSchema& schema() const override { return staticSchema(); }    \
     ::vemo::SqlValue fieldValue(int field) const override                              \
     {                                                                                  \

@@ -54,8 +54,8 @@ public:
                                                           const std::vector<SqlValue>& bindings = {},
                                                           const char* orderBy = nullptr)
     {
-        auto rows = fetchRecords(T::staticSchema(), [] { return std::make_shared<T>(); }, condition, bindings,
-                                 orderBy);
+        auto rows = fetchRecords(T::staticSchema(), [] { return std::make_shared<T>(detail::StoredRecord{}); },
+                                 condition, bindings, orderBy);
         if (!rows)
             return std::nullopt;
         std::vector<std::shared_ptr<T>> result;
