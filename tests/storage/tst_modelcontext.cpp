@@ -24,6 +24,7 @@ private slots:
     void fieldWriteNotifiesBeforeAndAfterEvenWhenEqual();
     void failedSaveKeepsChangesPending();
     void failedFetchLeavesTheNextOneUnharmed();
+    void autosaveRetriesUntilItSaves();
     void refusesForeignFilesAndLeavesThemUntouched_data();
     void refusesForeignFilesAndLeavesThemUntouched();
     void newStoreIsPrivate();
@@ -179,6 +180,26 @@ void TestModelContext::failedFetchLeavesTheNextOneUnharmed()
     QCOMPARE(found->size(), size_t(1));
     QVERIFY(found->front() == project);
     QVERIFY(fixture.context->save());
+}
+
+void TestModelContext::autosaveRetriesUntilItSaves()
+{
+    test::StoreFixture fixture;
+    fixture.context->setBusyTimeout(10);
+    fixture.context->setAutosaveDelay(5);
+    QSignalSpy saved(fixture.context.get(), &ModelContext::saved);
+    SQLite::Database other(fixture.storePath().toStdString(), SQLite::OPEN_READWRITE);
+    auto countOther = [&] { return other.execAndGet("SELECT count(*) FROM Project").getInt(); };
+
+    other.exec("BEGIN IMMEDIATE");
+    fixture.context->insert(std::make_shared<Project>(QStringLiteral("Blocked"), false));
+    QTest::qWait(100); // a few autosaves fail while the other writer holds the lock
+    QCOMPARE(saved.count(), 0);
+    other.exec("ROLLBACK");
+
+    QVERIFY(saved.wait(10000));
+    QVERIFY(!fixture.context->hasChanges());
+    QCOMPARE(countOther(), 1);
 }
 
 void TestModelContext::refusesForeignFilesAndLeavesThemUntouched_data()
