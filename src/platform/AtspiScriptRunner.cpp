@@ -8,6 +8,17 @@ namespace vemo {
 
 namespace {
 
+using namespace std::chrono_literals;
+
+// A browser that does not answer within these costs one tick its sample, nothing more.
+constexpr auto callTimeout = 250ms;
+constexpr auto runBudget = 750ms;
+// Chromium's window holds a few hundred objects above its page; the page's own are never walked.
+constexpr int maxDepth = 32;
+constexpr int maxNodes = 800;
+constexpr int maxChildren = 512;
+constexpr int maxApplications = 256;
+
 struct Statement {
     const char* text;
     const char* variable;
@@ -98,12 +109,7 @@ QString withoutBrowserSuffix(const QString& windowName, const QString& browserNa
 }
 
 AtspiScriptRunner::AtspiScriptRunner(WindowProbe& probe, AppCatalog& catalog)
-    : AtspiScriptRunner(probe, catalog, Limits())
-{
-}
-
-AtspiScriptRunner::AtspiScriptRunner(WindowProbe& probe, AppCatalog& catalog, Limits limits)
-    : m_probe(probe), m_catalog(catalog), m_limits(limits), m_bus(limits.callTimeout)
+    : m_probe(probe), m_catalog(catalog), m_bus(callTimeout)
 {
 }
 
@@ -124,7 +130,7 @@ ScriptResult AtspiScriptRunner::run(const QString& source)
     if (!script)
         return {};
 
-    m_bus.beginRun(QDeadlineTimer(m_limits.runBudget));
+    m_bus.beginRun(QDeadlineTimer(runBudget));
     const QString notRunning = QStringLiteral("Application \"%1\" is not running").arg(script->applicationName);
     // Only the application in front can be asked: its process leads to it on the bus.
     const std::optional<FrontWindow> window = m_probe.frontWindow();
@@ -201,7 +207,7 @@ bool AtspiScriptRunner::locateApplication(const FrontWindow& window)
     }
 
     m_target = Target();
-    const std::optional<std::vector<AccessibleRef>> applications = m_bus.applications(m_limits.maxApplications);
+    const std::optional<std::vector<AccessibleRef>> applications = m_bus.applications(maxApplications);
     if (!applications)
         return false;
     for (const AccessibleRef& candidate : *applications) {
@@ -241,7 +247,7 @@ bool AtspiScriptRunner::locateFrame(const FrontWindow& window)
     }
 
     const std::optional<std::vector<AccessibleRef>> children =
-        m_bus.children(m_target.application, m_limits.maxChildren);
+        m_bus.children(m_target.application, maxChildren);
     if (!children)
         return !m_bus.hasStalled();
 
@@ -300,10 +306,10 @@ bool AtspiScriptRunner::locateDocument()
 
 std::optional<AccessibleRef> AtspiScriptRunner::findDocument(const AccessibleRef& node, int depth, int& visited)
 {
-    if (depth >= m_limits.maxDepth || visited >= m_limits.maxNodes)
+    if (depth >= maxDepth || visited >= maxNodes)
         return std::nullopt;
     ++visited;
-    const std::optional<std::vector<AccessibleRef>> children = m_bus.children(node, m_limits.maxChildren);
+    const std::optional<std::vector<AccessibleRef>> children = m_bus.children(node, maxChildren);
     if (!children)
         return std::nullopt;
 

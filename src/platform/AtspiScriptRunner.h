@@ -5,7 +5,6 @@
 
 #include <QString>
 
-#include <chrono>
 #include <optional>
 
 namespace vemo {
@@ -42,17 +41,7 @@ QString withoutBrowserSuffix(const QString& windowName, const QString& browserNa
 // Main thread only.
 class AtspiScriptRunner final : public ScriptRunner {
 public:
-    struct Limits {
-        std::chrono::milliseconds callTimeout{250};
-        std::chrono::milliseconds runBudget{750};
-        int maxDepth = 32;
-        int maxNodes = 800;
-        int maxChildren = 512;
-        int maxApplications = 256;
-    };
-
     AtspiScriptRunner(WindowProbe& probe, AppCatalog& catalog);
-    AtspiScriptRunner(WindowProbe& probe, AppCatalog& catalog, Limits limits);
 
     ScriptResult run(const QString& source) override;
 
@@ -77,7 +66,6 @@ private:
 
     WindowProbe& m_probe;
     AppCatalog& m_catalog;
-    Limits m_limits;
     AtspiBus m_bus;
     Target m_target;
 };
