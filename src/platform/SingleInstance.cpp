@@ -39,7 +39,13 @@ SingleInstance::SingleInstance(const QString& folder, QObject* parent) : QObject
         while (QLocalSocket* socket = m_server.nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->canReadLine() && socket->readLine() == kShowRequest)
+                // A request may arrive in pieces: answer it once its line is whole.
+                if (!socket->canReadLine()) {
+                    if (socket->bytesAvailable() > kShowRequest.size())
+                        socket->disconnectFromServer();
+                    return;
+                }
+                if (socket->readLine() == kShowRequest)
                     emit activationRequested();
                 socket->disconnectFromServer();
             });

@@ -34,8 +34,6 @@ signals:
     void activationRequested();
 
 private:
-    void readRequest();
-
     QString m_folder;
     QString m_serverName;
     std::unique_ptr<QLockFile> m_lock;

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLocalSocket>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -210,6 +211,19 @@ void TestShellParts::singleInstance()
     QVERIFY(!second.acquire());
     QVERIFY(second.activateRunningInstance());
     QTRY_COMPARE(activations.size(), 1);
+
+    // A request that arrives in two pieces still counts once it is whole.
+    QLocalSocket client;
+    client.connectToServer(first->serverName());
+    QVERIFY(client.waitForConnected());
+    client.write("sh");
+    QVERIFY(client.waitForBytesWritten());
+    QTest::qWait(50);
+    QCOMPARE(activations.size(), 1);
+    QCOMPARE(client.state(), QLocalSocket::ConnectedState);
+    client.write("ow\n");
+    QVERIFY(client.waitForBytesWritten());
+    QTRY_COMPARE(activations.size(), 2);
 
     SingleInstance elsewhere(home.filePath(QStringLiteral("other/Vemo")));
     QVERIFY(elsewhere.acquire());
