@@ -1,3 +1,5 @@
+#include "RecordingOpener.h"
+
 #include "model/ProjectTreeViewModel.h"
 #include "model/Records.h"
 #include "model/SharedState.h"
@@ -580,17 +582,6 @@ void TestContentViewController::appIcons()
     QCOMPARE(QColor(icon.pixel(0, 0)), QColor(Qt::red));
     QCOMPARE(QColor(icon.pixel(14, 14)), QColor(Qt::red));
 }
-
-namespace {
-struct RecordingOpener final : UrlOpener {
-    QList<QUrl> opened;
-    bool open(const QUrl& url) override
-    {
-        opened << url;
-        return true;
-    }
-};
-} // namespace
 
 void TestContentViewController::gettingStartedOpensTheShippedPage()
 {

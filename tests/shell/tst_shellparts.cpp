@@ -1,3 +1,5 @@
+#include "RecordingOpener.h"
+
 #include "capture/DesktopInterfaces.h"
 #include "model/SharedState.h"
 #include "platform/SingleInstance.h"
@@ -20,15 +22,6 @@
 using namespace vemo;
 
 namespace {
-
-struct RecordingOpener final : UrlOpener {
-    QList<QUrl> opened;
-    bool open(const QUrl& url) override
-    {
-        opened << url;
-        return true;
-    }
-};
 
 struct FixedProbe final : WindowProbe {
     bool trusted = true;
