@@ -351,6 +351,7 @@ void MainWindow::openDatePicker()
             (*windowRef)->close();
     });
     auto* window = new FloatingWindow(tr("Date"), view, size);
+    window->addActions(m_floatingWindowActions);
     *windowRef = window;
     window->showFromPointer(QPoint(-size.width() / 2, -size.height()));
     m_secondWindowController = window;

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -45,6 +46,8 @@ public:
     void openDatePicker();
     // The last date-range window opened, while it is open.
     FloatingWindow* datePickerWindow() const;
+    // Actions whose shortcuts work in the floating windows this window opens too.
+    void shareWithFloatingWindows(QAction* action) { m_floatingWindowActions.append(action); }
 
     // The width given to the two charts of the Stats section for a window `width` wide:
     // (width - 300) / 2, truncated toward zero.
@@ -95,6 +98,7 @@ private:
     ContentKind m_contentKind = ContentKind::gettingStarted;
     DetailKind m_detailKind = DetailKind::activities;
     QPointer<FloatingWindow> m_secondWindowController;
+    QList<QAction*> m_floatingWindowActions;
 };
 
 } // namespace vemo

@@ -80,7 +80,7 @@ ShellCommands VemoApp::commands()
     };
 }
 
-void VemoApp::installMenus(QMainWindow& window)
+void VemoApp::installMenus(MainWindow& window)
 {
     QMenuBar* bar = window.menuBar();
 
@@ -107,6 +107,8 @@ void VemoApp::installMenus(QMainWindow& window)
     reopen->setObjectName(QStringLiteral("ReopenMainWindowMenuItem"));
     reopen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
     reopen->setShortcutContext(Qt::ApplicationShortcut);
+    // The main window's menu bar is gone while it is closed; the other windows keep the shortcut.
+    window.shareWithFloatingWindows(reopen);
     m_reopenAction = reopen;
 
     QMenu* help = bar->addMenu(tr("Help"));

@@ -10,6 +10,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/ContentViewController.h"
 #include "shell/ContentViewState.h"
+#include "shell/MainWindow.h"
 #include "shell/TrayItem.h"
 
 #include <QMainWindow>
@@ -52,7 +53,7 @@ public:
     // The end of the desktop session asks for the data to be safe: pending changes are saved.
     void saveForSession();
 
-    QMainWindow* mainWindow() const { return m_mainWindow.get(); }
+    MainWindow* mainWindow() const { return m_mainWindow.get(); }
     AppDelegate& appDelegate() { return *m_appDelegate; }
     Productivity& productivityModel() { return m_productivityModel; }
     Updater& updater() { return m_updater; }
@@ -62,7 +63,7 @@ public:
 
 private:
     ShellCommands commands();
-    void installMenus(QMainWindow& window);
+    void installMenus(MainWindow& window);
     void showUpdateCheckResult(const UpdateCheckResult& result);
 
     X11WindowProbe m_probe;
@@ -78,7 +79,7 @@ private:
     ProjectTreeViewModel m_treeModel;
     ContentViewState m_state;
     std::unique_ptr<ContentViewController> m_controller;
-    std::unique_ptr<QMainWindow> m_mainWindow;
+    std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<TrayItem> m_trayItem;
     QPointer<QWidget> m_settingsWindow;
     QAction* m_reopenAction = nullptr;

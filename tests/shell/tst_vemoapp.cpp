@@ -1,5 +1,6 @@
 // The application's menus and its orderly quit, on a store in a temporary home.
 #include "model/Records.h"
+#include "shell/FloatingWindow.h"
 #include "shell/VemoApp.h"
 #include "storage/ModelContext.h"
 #include "storage/ProjectQueries.h"
@@ -78,6 +79,17 @@ void TestVemoApp::menus()
     QVERIFY(!app.mainWindow()->isVisible());
     window->actions().front()->trigger();
     QVERIFY(app.mainWindow()->isVisible());
+
+    // With the main window closed, Ctrl+1 in the date-range window brings it back.
+    app.mainWindow()->openDatePicker();
+    QPointer<FloatingWindow> picker = app.mainWindow()->datePickerWindow();
+    QVERIFY(picker);
+    app.mainWindow()->close();
+    picker->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(picker));
+    QTest::keyClick(picker, Qt::Key_1, Qt::ControlModifier);
+    QVERIFY(app.mainWindow()->isVisible());
+    picker->close();
 }
 
 void TestVemoApp::quitSavesPendingChanges()
