@@ -34,9 +34,18 @@ ApplicationSettings::ApplicationSettings()
 
 ApplicationSettings::ApplicationSettings(QSettings* settings) : m_settings(settings) {}
 
+QVariant ApplicationSettings::current(const char* key) const
+{
+    // QSettings keeps what it has read in memory and re-reads the file only on sync(), which
+    // looks at the file's size and time first; without it a change written by another
+    // process would never be seen while the program runs.
+    m_settings->sync();
+    return m_settings->value(QLatin1String(key));
+}
+
 double ApplicationSettings::number(const char* key) const
 {
-    const QVariant value = m_settings->value(QLatin1String(key));
+    const QVariant value = current(key);
     if (!value.isValid())
         return 0;
     double result = 0;
@@ -66,7 +75,7 @@ void ApplicationSettings::setDuration(const char* key, double seconds)
     m_settings->setValue(QLatin1String(key), QLocale::c().toString(stored, 'g', QLocale::FloatingPointShortest));
 }
 
-bool ApplicationSettings::flag(const char* key) const { return m_settings->value(QLatin1String(key), false).toBool(); }
+bool ApplicationSettings::flag(const char* key) const { return current(key).toBool(); }
 
 double ApplicationSettings::timerInterval() const
 {
@@ -106,7 +115,7 @@ void ApplicationSettings::setIsLaunchAtLogin(bool value) { m_settings->setValue(
 
 std::optional<QByteArray> ApplicationSettings::savedProjectTree() const
 {
-    const QVariant value = m_settings->value(QLatin1String(kSavedProjectTree));
+    const QVariant value = current(kSavedProjectTree);
     if (value.typeId() != QMetaType::QByteArray)
         return std::nullopt;
     return value.toByteArray();

@@ -98,6 +98,8 @@ private slots:
     void readsStoredDurations();
     void settersApplyLowerBound_data();
     void settersApplyLowerBound();
+    void readsWhatAnotherProcessWrote_data();
+    void readsWhatAnotherProcessWrote();
     void switchesDefaultToOffAndPersist();
     void savedProjectTreeIsDataOnly_data();
     void savedProjectTreeIsDataOnly();
@@ -186,6 +188,38 @@ void SettingsTests::settersApplyLowerBound()
     file.reopen();
     QCOMPARE(read(*file.settings, duration), expected);
     QCOMPARE(file.store->value(QLatin1String(keyOf(duration))).toString().toDouble(), expected);
+}
+
+void SettingsTests::readsWhatAnotherProcessWrote_data()
+{
+    QTest::addColumn<Duration>("duration");
+    QTest::addColumn<QByteArray>("rewritten"); // empty: the key is gone
+    QTest::addColumn<double>("expected");
+    const double defaults[] = {1, 60, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        const auto duration = Duration(i);
+        QTest::addRow("%s changed", keyOf(duration)) << duration << QByteArray("12.5") << 12.5;
+        QTest::addRow("%s removed", keyOf(duration)) << duration << QByteArray() << defaults[i];
+    }
+}
+
+void SettingsTests::readsWhatAnotherProcessWrote()
+{
+    QFETCH(Duration, duration);
+    QFETCH(QByteArray, rewritten);
+    QFETCH(double, expected);
+    const QByteArray key(keyOf(duration));
+    SettingsFile file("[General]\n" + key + "=5\n");
+    QCOMPARE(read(*file.settings, duration), 5.0);
+
+    // Another process replaces the file while this one keeps its settings open.
+    QFile other(file.path());
+    QVERIFY(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    other.write(rewritten.isEmpty() ? QByteArray("[General]\nisCompactColumns=true\n")
+                                    : "[General]\n" + key + '=' + rewritten + '\n');
+    other.close();
+    QCOMPARE(read(*file.settings, duration), expected);
+    QCOMPARE(file.settings->isCompactColumns(), rewritten.isEmpty());
 }
 
 void SettingsTests::switchesDefaultToOffAndPersist()
