@@ -2,6 +2,7 @@
 // sends, answered through the accessibility bus by a running Chromium. "Warm" is every tick
 // after the first one for a window (the path to the document is kept and checked again);
 // "Cold" is a new runner: connecting to the bus, finding the application and walking the tree.
+// "OffTheBus" is a browser whose process is not on the bus, named by its window.
 // Needs an X11 display and a D-Bus session (scripts/run-bench provides both) and Chromium.
 #include "platform/AtspiScriptRunner.h"
 #include "platform/DesktopEntries.h"
@@ -230,6 +231,44 @@ void BM_TabReadCold(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TabReadCold)->Unit(benchmark::kMicrosecond);
+
+// The browser's window as if its process were not on the bus (started before the bus was
+// on): every run finds no application for it and names the tab by the window.
+class OffTheBusProbe final : public vemo::WindowProbe {
+public:
+    explicit OffTheBusProbe(vemo::WindowProbe& probe) : m_probe(probe) {}
+    bool isTrusted() override { return m_probe.isTrusted(); }
+    std::optional<vemo::FrontWindow> frontWindow() override
+    {
+        std::optional<vemo::FrontWindow> window = m_probe.frontWindow();
+        if (window)
+            window->pid = QCoreApplication::applicationPid();
+        return window;
+    }
+
+private:
+    vemo::WindowProbe& m_probe;
+};
+
+void BM_TabReadOffTheBus(benchmark::State& state)
+{
+    if (!setup->isReady) {
+        state.SkipWithError("no browser with a readable page");
+        return;
+    }
+    OffTheBusProbe probe(setup->probe);
+    vemo::AtspiScriptRunner runner(probe, setup->catalog);
+    for (auto _ : state) {
+        const vemo::ScriptResult title = runner.run(setup->titleScript);
+        const vemo::ScriptResult url = runner.run(setup->urlScript);
+        if (title.status != vemo::ScriptResult::Status::Ok || title.text != pageTitle ||
+            url.status != vemo::ScriptResult::Status::Ok || !url.text.isEmpty()) {
+            state.SkipWithError("the tab was not named by its window");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_TabReadOffTheBus)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

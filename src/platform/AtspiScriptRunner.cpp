@@ -134,18 +134,43 @@ ScriptResult AtspiScriptRunner::run(const QString& source)
     const QString notRunning = QStringLiteral("Application \"%1\" is not running").arg(script->applicationName);
     // Only the application in front can be asked: its process leads to it on the bus.
     const std::optional<FrontWindow> window = m_probe.frontWindow();
-    if (!window || window->pid <= 0)
+    if (!window)
         return failure(notRunning);
     const std::optional<AppEntry> application = m_catalog.applicationFor(*window);
     if (!application || !canonicallyEqual(application->name, script->applicationName))
         return failure(notRunning);
 
-    if (!m_bus.connect())
-        return failure(QStringLiteral("The accessibility bus is not available (%1)").arg(m_bus.lastError()));
-    if (!locateApplication(*window))
-        return failure(m_bus.hasStalled() ? QStringLiteral("Cannot reach \"%1\"").arg(script->applicationName)
-                                          : notRunning);
+    // A browser that is not on the bus at all (no bus, started before the bus was on, or a
+    // window whose process is unknown) is still known by its window; only a bus that does
+    // not answer in time costs the sample.
+    if (window->pid <= 0)
+        return byWindowName(*script, window->title, script->applicationName);
+    if (!m_bus.connect()) {
+        if (m_bus.hasStalled())
+            return failure(QStringLiteral("The accessibility bus is not available (%1)").arg(m_bus.lastError()));
+        return byWindowName(*script, window->title, script->applicationName);
+    }
+    if (!locateApplication(*window)) {
+        if (m_bus.hasStalled())
+            return failure(QStringLiteral("Cannot reach \"%1\"").arg(script->applicationName));
+        return byWindowName(*script, window->title, script->applicationName);
+    }
     return answer(*script, *window);
+}
+
+ScriptResult AtspiScriptRunner::byWindowName(const BrowserScript& script, const std::optional<QString>& windowName,
+                                             const QString& browserName) const
+{
+    ScriptResult result;
+    result.status = ScriptResult::Status::Ok;
+    if (script.question == BrowserScript::Question::TabUrl)
+        return result;
+    if (!windowName)
+        return failure(QStringLiteral("Cannot read the front window of \"%1\"").arg(script.applicationName));
+    result.text = script.question == BrowserScript::Question::FrontWindowName
+                      ? *windowName
+                      : withoutBrowserSuffix(*windowName, browserName);
+    return result;
 }
 
 ScriptResult AtspiScriptRunner::answer(const BrowserScript& script, const FrontWindow& window)
@@ -154,12 +179,12 @@ ScriptResult AtspiScriptRunner::answer(const BrowserScript& script, const FrontW
     if (!locateFrame(window))
         return failure(cannotRead);
 
-    ScriptResult result;
-    result.status = ScriptResult::Status::Ok;
     if (script.question != BrowserScript::Question::FrontWindowName) {
         if (!locateDocument())
             return failure(cannotRead);
         if (m_target.document) {
+            ScriptResult result;
+            result.status = ScriptResult::Status::Ok;
             if (script.question == BrowserScript::Question::TabTitle) {
                 const std::optional<QString> title = m_bus.name(*m_target.document);
                 if (!title)
@@ -176,18 +201,14 @@ ScriptResult AtspiScriptRunner::answer(const BrowserScript& script, const FrontW
             }
             return result;
         }
-        // The page is not published: the tab is known by its window only.
-        if (script.question == BrowserScript::Question::TabUrl)
-            return result;
     }
-
+    // The page is not published: the tab is known by its window only.
+    if (script.question == BrowserScript::Question::TabUrl)
+        return byWindowName(script, std::nullopt, m_target.applicationName);
     const std::optional<QString> name = frontWindowName(window);
     if (!name)
         return failure(cannotRead);
-    result.text = script.question == BrowserScript::Question::FrontWindowName
-                      ? *name
-                      : withoutBrowserSuffix(*name, m_target.applicationName);
-    return result;
+    return byWindowName(script, name, m_target.applicationName);
 }
 
 bool AtspiScriptRunner::locateApplication(const FrontWindow& window)

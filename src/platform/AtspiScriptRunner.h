@@ -33,10 +33,10 @@ QString withoutBrowserSuffix(const QString& windowName, const QString& browserNa
 // Answers the browser scripts for the window in front from the desktop accessibility bus: the
 // application whose process owns the front window, its frame for that window and the frame's
 // showing web document, whose name is the page title and whose document attribute "URI" (or
-// "DocURL") is the page address. A browser that keeps its pages off the bus is still named
-// by its window: the tab title is the window's name without the browser's ending and the URL
-// is empty. The path to the document is kept while the same window stays in front and is
-// checked again at every run. Every call is bounded in time and the tree walk in depth and
+// "DocURL") is the page address. A browser that keeps its pages off the bus, or is not on
+// the bus at all, is still named by its window: the tab title is the window's name without
+// the browser's ending and the URL is empty. The path to the document is kept while the same
+// window stays in front and is checked again at every run. Every call is bounded in time and the tree walk in depth and
 // size, so a hanging browser costs a tick its sample, never the program its window.
 // Main thread only.
 class AtspiScriptRunner final : public ScriptRunner {
@@ -62,6 +62,10 @@ private:
     std::optional<AccessibleRef> findDocument(const AccessibleRef& node, int depth, int& visited);
     std::optional<QString> frontWindowName(const FrontWindow& window);
     ScriptResult answer(const BrowserScript& script, const FrontWindow& window);
+    // The answer from the window's name alone: the tab is named by it without the browser's
+    // ending, and its URL is the empty text.
+    ScriptResult byWindowName(const BrowserScript& script, const std::optional<QString>& windowName,
+                              const QString& browserName) const;
     ScriptResult failure(const QString& what) const;
 
     WindowProbe& m_probe;

@@ -248,9 +248,9 @@ bool setActiveWindow(quint32 window)
     return QProcess::execute(xwindowHelper(), {QStringLiteral("--set-active"), QString::number(window)}) == 0;
 }
 
-OtherWindow::OtherWindow()
+OtherWindow::OtherWindow(const QString& title)
 {
-    m_process.start(xwindowHelper(), {QStringLiteral("--title"), QStringLiteral("Notes"), QStringLiteral("--class"),
+    m_process.start(xwindowHelper(), {QStringLiteral("--title"), title, QStringLiteral("--class"),
                                       QStringLiteral("notes,Notes"), QStringLiteral("--pid"),
                                       QString::number(QCoreApplication::applicationPid()),
                                       QStringLiteral("--activate")});

@@ -75,7 +75,7 @@ bool setActiveWindow(quint32 window);
 // A helper window of another application, made active; it goes with the object.
 class OtherWindow {
 public:
-    OtherWindow();
+    explicit OtherWindow(const QString& title = QStringLiteral("Notes"));
     ~OtherWindow();
     OtherWindow(const OtherWindow&) = delete;
     OtherWindow& operator=(const OtherWindow&) = delete;

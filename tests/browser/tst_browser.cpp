@@ -72,6 +72,17 @@ public:
     int calls = 0;
 };
 
+// The same window in front at every call.
+class FixedProbe final : public WindowProbe {
+public:
+    explicit FixedProbe(FrontWindow window) : m_window(std::move(window)) {}
+    bool isTrusted() override { return true; }
+    std::optional<FrontWindow> frontWindow() override { return m_window; }
+
+private:
+    FrontWindow m_window;
+};
+
 // Names every window as one application, whatever it is.
 class OneAppCatalog final : public AppCatalog {
 public:
@@ -149,6 +160,42 @@ private slots:
         AtspiScriptRunner runner(probe, catalog);
         QCOMPARE(runner.run(source).status, ScriptResult::Status::NotUnderstood);
         QCOMPARE(probe.calls, 0);
+    }
+
+    void namesTheTabByAWindowWithoutProcess_data()
+    {
+        QTest::addColumn<bool>("isTitled");
+        QTest::addColumn<QString>("windowTitle");
+        QTest::addColumn<QString>("tabTitle");
+        QTest::newRow("titled window") << true << "Docs - Chromium" << "Docs";
+        QTest::newRow("empty title") << true << "" << "";
+        QTest::newRow("untitled window") << false << "" << "";
+    }
+    void namesTheTabByAWindowWithoutProcess()
+    {
+        // A window whose process is unknown cannot be found on the bus: it is named by its title.
+        QFETCH(bool, isTitled);
+        QFETCH(QString, windowTitle);
+        QFETCH(QString, tabTitle);
+        FrontWindow window;
+        window.windowId = 7;
+        if (isTitled)
+            window.title = windowTitle;
+        FixedProbe probe(window);
+        OneAppCatalog catalog(AppEntry{QStringLiteral("chromium"), QStringLiteral("Chromium"), {}});
+        AtspiScriptRunner runner(probe, catalog);
+        const QString name = QStringLiteral("Chromium");
+        if (!isTitled) {
+            QCOMPARE(runner.run(titleScript(name)).status, ScriptResult::Status::Failed);
+            QCOMPARE(runner.run(titleScript(name, frontWindowName)).status, ScriptResult::Status::Failed);
+            return;
+        }
+        QCOMPARE(answer(runner, titleScript(name)), tabTitle);
+        QCOMPARE(answer(runner, titleScript(name, currentTabTitle)), tabTitle);
+        QCOMPARE(answer(runner, urlScript(name)), QString());
+        QCOMPARE(answer(runner, titleScript(name, frontWindowName)), windowTitle);
+        // Still only for the application in front.
+        QCOMPARE(runner.run(titleScript(QStringLiteral("Text Editor"))).status, ScriptResult::Status::Failed);
     }
 
     void dropsTheBrowserSuffix_data()
@@ -272,17 +319,14 @@ private slots:
     {
         QTest::addColumn<QString>("scriptName");
         QTest::addColumn<QString>("front");
-        QTest::addColumn<bool>("isEveryWindowTheBrowser");
-        QTest::newRow("another application's name") << "Text Editor" << "browser" << false;
-        QTest::newRow("another application in front") << "" << "other" << false;
-        QTest::newRow("no window in front") << "" << "none" << false;
-        QTest::newRow("front process not on the bus") << "" << "other" << true;
+        QTest::newRow("another application's name") << "Text Editor" << "browser";
+        QTest::newRow("another application in front") << "" << "other";
+        QTest::newRow("no window in front") << "" << "none";
     }
     void failsForAnApplicationNotInFront()
     {
         QFETCH(QString, scriptName);
         QFETCH(QString, front);
-        QFETCH(bool, isEveryWindowTheBrowser);
         QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)).startsWith(u'<'), false, 60000);
 
         std::unique_ptr<OtherWindow> other;
@@ -292,15 +336,36 @@ private slots:
         } else if (front == QLatin1String("none")) {
             QVERIFY(setActiveWindow(0));
         }
-        OneAppCatalog browserCatalog(AppEntry{QStringLiteral("chromium"), m_appName, {}});
-        AtspiScriptRunner runner(m_probe, isEveryWindowTheBrowser ? static_cast<AppCatalog&>(browserCatalog)
-                                                                  : static_cast<AppCatalog&>(m_catalog));
+        AtspiScriptRunner runner(m_probe, m_catalog);
         const QString name = scriptName.isEmpty() ? m_appName : scriptName;
         for (const QString& source : {titleScript(name), urlScript(name), titleScript(name, frontWindowName)}) {
             const ScriptResult result = runner.run(source);
             QCOMPARE(result.status, ScriptResult::Status::Failed);
             QVERIFY(!result.errorDescription.isEmpty());
         }
+    }
+
+    void namesTheTabByItsWindowWhenTheBrowserIsNotOnTheBus()
+    {
+        // A browser started before the bus was on: its process has no application there.
+        OtherWindow other(QStringLiteral("Notes - Chromium"));
+        QVERIFY(other.isShown());
+        OneAppCatalog browserCatalog(AppEntry{QStringLiteral("chromium"), m_appName, {}});
+        AtspiScriptRunner runner(m_probe, browserCatalog);
+        for (int run = 0; run < 2; ++run) {
+            QCOMPARE(answer(runner, titleScript(m_appName)), QStringLiteral("Notes"));
+            QCOMPARE(answer(runner, urlScript(m_appName)), QString());
+            QCOMPARE(answer(runner, titleScript(m_appName, frontWindowName)), QStringLiteral("Notes - Chromium"));
+        }
+        QCOMPARE(runner.run(titleScript(QStringLiteral("Text Editor"))).status, ScriptResult::Status::Failed);
+        QCOMPARE(runner.run(scriptText(m_appName, QStringLiteral("set appTitle to the name of the front document"),
+                                       QStringLiteral("appTitle")))
+                     .status,
+                 ScriptResult::Status::NotUnderstood);
+
+        // The browser on the bus is read from the bus again once it is in front.
+        QVERIFY(setActiveWindow(m_firstWindow));
+        QTRY_COMPARE_WITH_TIMEOUT(answer(runner, urlScript(m_appName)).startsWith(QStringLiteral("http")), true, 60000);
     }
 
     void namesTheTabByItsWindowWhenThePageIsNotPublished()
