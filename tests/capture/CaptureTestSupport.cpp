@@ -63,54 +63,6 @@ QString scriptText(const QString& applicationName, const QString& statement, con
         .join(u'\n');
 }
 
-StdoutCapture::StdoutCapture()
-{
-    std::fflush(stdout);
-    char path[] = "/tmp/vemo-stdout-XXXXXX";
-    m_file = ::mkstemp(path);
-    if (m_file < 0)
-        qFatal("cannot make a file for standard output");
-    ::unlink(path);
-    m_saved = ::dup(STDOUT_FILENO);
-    ::dup2(m_file, STDOUT_FILENO);
-}
-
-StdoutCapture::~StdoutCapture()
-{
-    // Unread output is passed on, so what a failing test printed still shows.
-    if (m_saved >= 0) {
-        const QByteArray text = stop();
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        std::fflush(stdout);
-    }
-    if (m_file >= 0)
-        ::close(m_file);
-}
-
-QByteArray StdoutCapture::stop()
-{
-    std::fflush(stdout);
-    ::dup2(m_saved, STDOUT_FILENO);
-    ::close(m_saved);
-    m_saved = -1;
-    QByteArray text;
-    ::lseek(m_file, 0, SEEK_SET);
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(m_file, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, n);
-    return text;
-}
-
-QStringList StdoutCapture::lines()
-{
-    if (m_saved < 0)
-        return {};
-    QString text = QString::fromUtf8(stop());
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    return text.isEmpty() ? QStringList() : text.split(u'\n');
-}
-
 CaptureFixture::CaptureFixture(bool withBuiltInRecords) : engine(probe, catalog, runner, *settings)
 {
     installedAppBundleIds().clear();

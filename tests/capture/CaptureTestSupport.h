@@ -2,6 +2,7 @@
 
 #include "capture/CaptureEngine.h"
 #include "model/Records.h"
+#include "support/StdoutCapture.h"
 #include "support/TestSupport.h"
 
 #include <QHash>
@@ -46,22 +47,6 @@ public:
 
 // The four-line script text, written out independently of the engine.
 QString scriptText(const QString& applicationName, const QString& statement, const QString& variable);
-
-// Collects what is written to standard output while it lives, as lines.
-class StdoutCapture {
-public:
-    StdoutCapture();
-    ~StdoutCapture();
-    StdoutCapture(const StdoutCapture&) = delete;
-    StdoutCapture& operator=(const StdoutCapture&) = delete;
-    // Stops capturing and returns the lines written.
-    QStringList lines();
-
-private:
-    QByteArray stop();
-    int m_saved = -1;
-    int m_file = -1;
-};
 
 // A store with the built-in "Others" project and "Unassigned" filter, fakes for the desktop and
 // an engine over them.

@@ -1,6 +1,7 @@
 #include "model/Clock.h"
 #include "storage/SharedHelpers.h"
 #include "storage/UsageEvents.h"
+#include "support/StdoutCapture.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -21,51 +22,9 @@
 #include <memory>
 
 using namespace vemo;
+using test::StdoutCapture;
 
 namespace {
-
-// Redirects standard output (the file descriptor, as printLine writes through stdio) into a
-// temporary file until `lines()` is called. Left unread, the captured text is passed on, so a
-// failing check inside the capture still shows.
-class StdoutCapture {
-public:
-    StdoutCapture()
-    {
-        std::fflush(stdout);
-        m_file.open();
-        m_saved = ::dup(STDOUT_FILENO);
-        ::dup2(m_file.handle(), STDOUT_FILENO);
-    }
-    ~StdoutCapture()
-    {
-        if (m_saved >= 0) {
-            const QByteArray text = restore();
-            std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        }
-    }
-    QStringList lines()
-    {
-        QString text = QString::fromUtf8(restore());
-        if (text.endsWith(u'\n'))
-            text.chop(1);
-        return text.isEmpty() ? QStringList() : text.split(u'\n');
-    }
-
-private:
-    QByteArray restore()
-    {
-        std::fflush(stdout);
-        ::dup2(m_saved, STDOUT_FILENO);
-        ::close(m_saved);
-        m_saved = -1;
-        QFile file(m_file.fileName());
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
-    }
-
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
 
 QByteArray httpResponse(int status, const QByteArray& body)
 {

@@ -39,43 +39,6 @@ ScopedEnv::~ScopedEnv()
         qunsetenv(m_name);
 }
 
-StdoutCapture::StdoutCapture()
-{
-    std::fflush(stdout);
-    char path[] = "/tmp/vemo-stdout.XXXXXX";
-    m_file = ::mkstemp(path);
-    if (m_file < 0)
-        qFatal("cannot capture standard output");
-    ::unlink(path);
-    m_saved = ::dup(STDOUT_FILENO);
-    ::dup2(m_file, STDOUT_FILENO);
-}
-
-StdoutCapture::~StdoutCapture() { stop(); }
-
-void StdoutCapture::stop()
-{
-    if (m_saved < 0)
-        return;
-    std::fflush(stdout);
-    ::dup2(m_saved, STDOUT_FILENO);
-    ::close(m_saved);
-    m_saved = -1;
-    ::lseek(m_file, 0, SEEK_SET);
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = ::read(m_file, buffer, sizeof buffer)) > 0)
-        m_text.append(buffer, n);
-    ::close(m_file);
-    m_file = -1;
-}
-
-QStringList StdoutCapture::lines()
-{
-    stop();
-    return QString::fromUtf8(m_text).split(u'\n', Qt::SkipEmptyParts);
-}
-
 } // namespace vemo::test
 
 int main(int argc, char** argv)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/StdoutCapture.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -24,23 +26,6 @@ private:
     const char* m_name;
     bool m_wasSet;
     QByteArray m_old;
-};
-
-// Collects what is written to standard output while it lives, as lines.
-class StdoutCapture {
-public:
-    StdoutCapture();
-    ~StdoutCapture();
-    StdoutCapture(const StdoutCapture&) = delete;
-    StdoutCapture& operator=(const StdoutCapture&) = delete;
-    // Stops capturing (if still capturing) and returns the lines.
-    QStringList lines();
-
-private:
-    void stop();
-    int m_saved = -1;
-    int m_file = -1;
-    QByteArray m_text;
 };
 
 int runDesktopEntriesTests(int argc, char** argv);

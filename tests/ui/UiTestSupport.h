@@ -5,6 +5,7 @@
 #include "platform/UrlOpener.h"
 #include "shell/ContentViewController.h"
 #include "shell/ContentViewState.h"
+#include "support/StdoutCapture.h"
 #include "support/TestSupport.h"
 
 #include <QList>
@@ -37,20 +38,6 @@ public:
         return true;
     }
     QList<QUrl> opened;
-};
-
-// Collects what is written to standard output (the file descriptor, as printLine writes
-// through stdio) while it lives.
-class StdoutCapture {
-public:
-    StdoutCapture();
-    ~StdoutCapture();
-    // Everything written so far.
-    QString text();
-
-private:
-    int m_savedFd = -1;
-    int m_fileFd = -1;
 };
 
 // A moment given as wall-clock time in a zone, as UTC.
