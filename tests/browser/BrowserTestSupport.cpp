@@ -77,11 +77,6 @@ std::optional<quint32> findWindow(qint64 pid, const QString& title)
     return found;
 }
 
-QString xwindowHelper()
-{
-    return QStringLiteral(VEMO_XWINDOW);
-}
-
 } // namespace
 
 bool PageServer::listen()
@@ -245,26 +240,14 @@ std::optional<quint32> waitForWindow(qint64 pid, const QString& title, std::chro
 
 bool setActiveWindow(quint32 window)
 {
-    return QProcess::execute(xwindowHelper(), {QStringLiteral("--set-active"), QString::number(window)}) == 0;
+    return runHelperRootMode({QStringLiteral("--set-active"), QString::number(window)});
 }
 
 OtherWindow::OtherWindow(const QString& title)
 {
-    m_process.start(xwindowHelper(), {QStringLiteral("--title"), title, QStringLiteral("--class"),
-                                      QStringLiteral("notes,Notes"), QStringLiteral("--pid"),
-                                      QString::number(QCoreApplication::applicationPid()),
-                                      QStringLiteral("--activate")});
-    // The helper prints the window's id once the window is up.
-    m_isShown = m_process.waitForReadyRead(30000) && !m_process.readLine().trimmed().isEmpty();
-}
-
-OtherWindow::~OtherWindow()
-{
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(10000)) {
-        m_process.kill();
-        m_process.waitForFinished(10000);
-    }
+    m_isShown = m_window.start({QStringLiteral("--title"), title, QStringLiteral("--class"),
+                                QStringLiteral("notes,Notes"), QStringLiteral("--pid"),
+                                QString::number(QCoreApplication::applicationPid()), QStringLiteral("--activate")});
 }
 
 bool startAccessibilityBus()

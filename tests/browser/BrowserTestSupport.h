@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/HelperWindow.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -76,13 +78,10 @@ bool setActiveWindow(quint32 window);
 class OtherWindow {
 public:
     explicit OtherWindow(const QString& title = QStringLiteral("Notes"));
-    ~OtherWindow();
-    OtherWindow(const OtherWindow&) = delete;
-    OtherWindow& operator=(const OtherWindow&) = delete;
     bool isShown() const { return m_isShown; }
 
 private:
-    QProcess m_process;
+    HelperWindow m_window;
     bool m_isShown = false;
 };
 

@@ -5,11 +5,11 @@
 #include "model/SharedState.h"
 #include "platform/DesktopEntries.h"
 #include "platform/X11WindowProbe.h"
+#include "support/HelperWindow.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
 
 #include <memory>
@@ -42,46 +42,6 @@ private:
     const char* m_name;
     QByteArray m_old;
     bool m_wasSet;
-};
-
-// One window of the helper program; it goes away with the object.
-class HelperWindow {
-public:
-    bool start(const QStringList& arguments)
-    {
-        m_process.setProgram(QStringLiteral(VEMO_XWINDOW));
-        m_process.setArguments(arguments);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        bool isNumber = false;
-        readLine().toUInt(&isNumber);
-        return isNumber;
-    }
-    bool activate() { return command("activate") == "ok"; }
-    ~HelperWindow()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-
-private:
-    QByteArray command(const QByteArray& line)
-    {
-        m_process.write(line + '\n');
-        return readLine();
-    }
-    QByteArray readLine()
-    {
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(10000))
-                return {};
-        }
-        return m_process.readLine().trimmed();
-    }
-
-    QProcess m_process;
 };
 
 void writeEntry(const QString& folder, const QString& id, const QByteArray& lines)

@@ -2,10 +2,10 @@
 
 #include "platform/DesktopEntries.h"
 #include "platform/X11WindowProbe.h"
+#include "support/HelperWindow.h"
 
 #include <xcb/xcb.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,60 +13,6 @@
 
 using namespace vemo;
 using namespace vemo::test;
-
-namespace {
-
-// One window made by the helper; it goes away with the object.
-class HelperWindow {
-public:
-    bool start(const QStringList& arguments)
-    {
-        m_process.setProgram(QStringLiteral(VEMO_XWINDOW));
-        m_process.setArguments(arguments);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        const QByteArray line = readLine();
-        bool isNumber = false;
-        m_id = line.toUInt(&isNumber);
-        return isNumber;
-    }
-    // Sends one command line and waits for its answer.
-    QByteArray command(const QByteArray& line)
-    {
-        m_process.write(line + '\n');
-        return readLine();
-    }
-    ~HelperWindow()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-    quint32 id() const { return m_id; }
-    qint64 pid() const { return m_process.processId(); }
-
-private:
-    QByteArray readLine()
-    {
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(10000))
-                return {};
-        }
-        return m_process.readLine().trimmed();
-    }
-
-    QProcess m_process;
-    quint32 m_id = 0;
-};
-
-// Runs the helper in one of its root modes.
-bool setRoot(const QStringList& arguments)
-{
-    return QProcess::execute(QStringLiteral(VEMO_XWINDOW), arguments) == 0;
-}
-
-} // namespace
 
 class X11ProbeTest : public QObject {
     Q_OBJECT
@@ -195,11 +141,11 @@ void X11ProbeTest::noSampleWithoutAnActiveWindow()
     if (how.startsWith(u"destroy"))
         QCOMPARE(window.command("destroy"), QByteArray("ok"));
     else if (how == u"none")
-        QVERIFY(setRoot({"--set-active", "0"}));
+        QVERIFY(runHelperRootMode({"--set-active", "0"}));
     else if (how == u"clear")
-        QVERIFY(setRoot({"--clear-root"}));
+        QVERIFY(runHelperRootMode({"--clear-root"}));
     else
-        QVERIFY(setRoot({"--root-property", "_NET_ACTIVE_WINDOW", "CARDINAL", QString::number(window.id())}));
+        QVERIFY(runHelperRootMode({"--root-property", "_NET_ACTIVE_WINDOW", "CARDINAL", QString::number(window.id())}));
     QVERIFY(!probe.frontWindow());
 }
 
@@ -221,7 +167,7 @@ void X11ProbeTest::isTrusted()
     QFETCH(QByteArray, waylandDisplay);
     QFETCH(QByteArray, display);
     QFETCH(bool, isTrusted);
-    QVERIFY(setRoot(root));
+    QVERIFY(runHelperRootMode(root));
     ScopedEnv wayland("WAYLAND_DISPLAY", waylandDisplay);
     X11WindowProbe probe(display);
     QCOMPARE(probe.isTrusted(), isTrusted);
@@ -253,7 +199,7 @@ void X11ProbeTest::windowsResolveToTheirEntries()
     writeFile(apps + "org.example.Editor.desktop", appEntry("Editor", "Exec=vemo-editor %F\n"));
     writeFile(apps + "browser.desktop", appEntry("Web Browser", "StartupWMClass=WebBrowser\n"));
     writeFile(apps + "terminal.desktop", appEntry("Terminal"));
-    writeFile(apps + "helper.desktop", appEntry("Helper", "Exec=" + QByteArray(VEMO_XWINDOW) + " --title %u\n"));
+    writeFile(apps + "helper.desktop", appEntry("Helper", "Exec=" + helperWindowProgram().toUtf8() + " --title %u\n"));
 
     HelperWindow window;
     QVERIFY(window.start(arguments << QStringLiteral("--title") << QStringLiteral("Document") << QStringLiteral("--activate")));

@@ -1,5 +1,7 @@
 // The real program in a temporary home: capture under Xvfb with helper windows, an orderly
 // end on SIGTERM, one instance per user, and a store that cannot be opened.
+#include "support/HelperWindow.h"
+
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QCryptographicHash>
@@ -10,6 +12,8 @@
 #include <QtTest>
 
 #include <csignal>
+
+using vemo::test::HelperWindow;
 
 namespace {
 
@@ -47,32 +51,12 @@ struct Home {
     QString storePath() const { return root.path() + QStringLiteral("/data/Vemo/default.store"); }
 };
 
-// One window of a fixture application, alive while the object lives.
-class HelperWindow {
-public:
-    HelperWindow(const QString& bundleId, const QString& title)
-    {
-        m_process.setProgram(QStringLiteral(VEMO_XWINDOW));
-        m_process.setArguments({QStringLiteral("--title"), title, QStringLiteral("--gtk-app-id"), bundleId,
-                                QStringLiteral("--class"), bundleId + QLatin1Char(',') + bundleId,
-                                QStringLiteral("--activate")});
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        m_isReady = m_process.waitForStarted() && m_process.waitForReadyRead(10000);
-    }
-    ~HelperWindow()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-    bool isReady() const { return m_isReady; }
-
-private:
-    QProcess m_process;
-    bool m_isReady = false;
-};
+// The arguments of the helper for a window of a fixture application, made active.
+QStringList fixtureWindow(const QString& bundleId, const QString& title)
+{
+    return {QStringLiteral("--title"), title, QStringLiteral("--gtk-app-id"), bundleId, QStringLiteral("--class"),
+            bundleId + QLatin1Char(',') + bundleId, QStringLiteral("--activate")};
+}
 
 QProcess* startVemo(const Home& home, QObject* parent)
 {
@@ -104,8 +88,8 @@ void TestVemoProgram::recordsWhatIsInFront()
     writeFile(home.root.path() + QStringLiteral("/share/applications/org.example.Alpha.desktop"), desktopEntry("Alpha"));
     writeFile(home.root.path() + QStringLiteral("/share/applications/org.example.Beta.desktop"), desktopEntry("Beta"));
 
-    auto alpha = std::make_unique<HelperWindow>(QStringLiteral("org.example.Alpha"), QStringLiteral("Alpha notes"));
-    QVERIFY(alpha->isReady());
+    auto alpha = std::make_unique<HelperWindow>();
+    QVERIFY(alpha->start(fixtureWindow(QStringLiteral("org.example.Alpha"), QStringLiteral("Alpha notes"))));
     QProcess* vemo = startVemo(home, this);
     QVERIFY(vemo->waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home.storePath()), 10000);
@@ -119,8 +103,8 @@ void TestVemoProgram::recordsWhatIsInFront()
     QCOMPARE(vemo->state(), QProcess::Running);
 
     // Both captures are still open when SIGTERM comes: only the orderly quit records them.
-    HelperWindow beta(QStringLiteral("org.example.Beta"), QStringLiteral("Beta sheet"));
-    QVERIFY(beta.isReady());
+    HelperWindow beta;
+    QVERIFY(beta.start(fixtureWindow(QStringLiteral("org.example.Beta"), QStringLiteral("Beta sheet"))));
     QTest::qWait(3500);
 
     ::kill(pid_t(vemo->processId()), SIGTERM);
