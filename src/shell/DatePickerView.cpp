@@ -110,9 +110,9 @@ DatePickerView::DatePickerView(const QDateTime& minDate, const QDateTime& maxDat
       m_toCalendar(makeCalendar(tr("Select to"), m_maxDate)),
       m_closeButton(new QPushButton(tr("Close")))
 {
-    setFixedSize(layout::datePickerWindowRect().size());
+    setFixedSize(layout::datePickerWindowRect.size());
 
-    const int calendarWidth = (layout::datePickerWindowRect().width() - kCalendarSpacing) / 2;
+    const int calendarWidth = (layout::datePickerWindowRect.width() - kCalendarSpacing) / 2;
     m_fromCalendar->setFixedWidth(calendarWidth);
     m_toCalendar->setFixedWidth(calendarWidth);
 

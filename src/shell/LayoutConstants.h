@@ -5,47 +5,19 @@
 #include <QString>
 
 // Sizes shared by the code that opens a window and the view that fills it, and the width
-// limits of every table column kind, in points. Each value is made once, on first use.
+// limits of every table column kind, in points.
 namespace vemo::layout {
 
 // Window content rectangles.
-inline const QRect& projectEditWindowRect()
-{
-    static const QRect rect(0, 0, 320, 180);
-    return rect;
-}
-inline const QRect& filterEditWindowRect()
-{
-    static const QRect rect(0, 0, 520, 420);
-    return rect;
-}
-inline const QRect& datePickerWindowRect()
-{
-    static const QRect rect(0, 0, 360, 220);
-    return rect;
-}
-inline const QRect& settingsWindowRect()
-{
-    static const QRect rect(0, 0, 520, 260);
-    return rect;
-}
+inline constexpr QRect projectEditWindowRect(0, 0, 320, 180);
+inline constexpr QRect filterEditWindowRect(0, 0, 520, 420);
+inline constexpr QRect datePickerWindowRect(0, 0, 360, 220);
+inline constexpr QRect settingsWindowRect(0, 0, 520, 260);
 
 // Label-column widths: only the width is used.
-inline const QRect& projectEditCenterRect()
-{
-    static const QRect rect(0, 0, 130, 0);
-    return rect;
-}
-inline const QRect& filterEditCenterRect()
-{
-    static const QRect rect(0, 0, 180, 0);
-    return rect;
-}
-inline const QRect& settingsCenterRect()
-{
-    static const QRect rect(0, 0, 350, 0);
-    return rect;
-}
+inline constexpr QRect projectEditCenterRect(0, 0, 130, 0);
+inline constexpr QRect filterEditCenterRect(0, 0, 180, 0);
+inline constexpr QRect settingsCenterRect(0, 0, 350, 0);
 
 // Column widths keyed "min", "ideal" and "max"; a missing key sets no limit of that kind.
 using ColumnWidth = QMap<QString, int>;

@@ -342,7 +342,7 @@ void MainWindow::refresh() { m_state.toggleForceUpdate(); }
 
 void MainWindow::openDatePicker()
 {
-    const QSize size = layout::datePickerWindowRect().size();
+    const QSize size = layout::datePickerWindowRect.size();
     const QDateTime now = currentMoment();
     // The close action closes this window only; the window is made around the view.
     auto windowRef = std::make_shared<QPointer<FloatingWindow>>();

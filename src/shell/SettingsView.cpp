@@ -52,8 +52,8 @@ SettingsView::SettingsView(ApplicationSettings& settings, LoginItem& loginItem, 
 {
     setWindowTitle(tr("Settings"));
 
-    const int windowWidth = layout::settingsWindowRect().width();
-    const int windowHeight = layout::settingsWindowRect().height();
+    const int windowWidth = layout::settingsWindowRect.width();
+    const int windowHeight = layout::settingsWindowRect.height();
 
     auto* general = new QWidget;
     general->setFixedSize(windowWidth, windowHeight);
@@ -102,8 +102,8 @@ SettingsView::SettingsView(ApplicationSettings& settings, LoginItem& loginItem, 
 
 QWidget* SettingsView::labeledRow(const QString& label, QWidget* control, int paddingBelow)
 {
-    const int windowWidth = layout::settingsWindowRect().width();
-    const int windowCenter = layout::settingsCenterRect().width();
+    const int windowWidth = layout::settingsWindowRect.width();
+    const int windowCenter = layout::settingsCenterRect.width();
 
     auto* row = new QWidget;
     auto* columns = new QHBoxLayout(row);
