@@ -21,7 +21,8 @@ namespace vemo {
 namespace {
 
 constexpr int kUserVersion = 10000; // 1.0.0 as major * 10000 + minor * 100 + patch
-constexpr int kDefaultBusyTimeout = 2000;
+// The main thread waits no longer for another connection's lock; the autosave retries.
+constexpr int kDefaultBusyTimeout = 100;
 constexpr const char* kInfoTable = "VemoStoreInfo";
 
 const char* columnType(FieldType type)
@@ -299,10 +300,10 @@ void ModelContext::apply(Operation operation)
     m_pending.push_back(std::move(operation));
     if (!m_autosave.isActive())
         m_autosave.start();
-    if (m_needsReplay) {
-        recover();
+    // Replayed by the next save: waiting for the lock again at every write would hold up the
+    // main thread once per write.
+    if (m_needsReplay)
         return;
-    }
     if (!beginTransaction() || !execute(m_pending.back())) {
         rollback();
         m_needsReplay = true;
@@ -345,8 +346,6 @@ std::optional<std::vector<std::shared_ptr<Record>>> ModelContext::fetchRecords(
     const RecordSchema& schema, const std::function<std::shared_ptr<Record>()>& make, const char* condition,
     const std::vector<SqlValue>& bindings, const char* orderBy)
 {
-    if (m_needsReplay)
-        recover();
     std::string sql = "SELECT pk, " + columnList(schema) + " FROM " + schema.table;
     if (condition && *condition)
         sql += std::string(" WHERE ") + condition;
@@ -377,6 +376,16 @@ std::optional<std::vector<std::shared_ptr<Record>>> ModelContext::fetchRecords(
         printLine(describe(exception));
         return std::nullopt;
     }
+}
+
+bool ModelContext::beginWriting()
+{
+    if (!recover() || !beginTransaction())
+        return false;
+    // The open transaction holds the lock: the autosave ends it even when nothing is written.
+    if (!m_autosave.isActive())
+        m_autosave.start();
+    return true;
 }
 
 bool ModelContext::save()

@@ -27,6 +27,10 @@ namespace vemo {
 // pending (they are replayed if SQLite rolled the transaction back). Pending changes are
 // saved automatically about a second after the first of them, and when the context closes.
 //
+// While another connection holds the store's write lock, a write waits at most the busy
+// timeout (100 ms) for it, then stays pending: later writes and fetches do not wait again, and
+// fetches do not see the waiting changes; only save() (the autosave, every second) retries.
+//
 // Unsorted fetches come in insertion order. The context keeps one record object per stored
 // record, so records compare equal exactly when they are the same object.
 class ModelContext final : public QObject {
@@ -67,6 +71,10 @@ public:
 
     // Writes every pending change. Returns false (after printing why) when it could not.
     bool save();
+    // Makes sure this context holds the store's write lock with every pending change applied,
+    // so that the writes that follow run at once and fetches see them. False, after printing
+    // why, when another connection kept the lock for the whole busy timeout.
+    bool beginWriting();
     bool hasChanges() const { return !m_pending.empty(); }
     void setAutosaveDelay(int milliseconds) { m_autosave.setInterval(milliseconds); }
     void setBusyTimeout(int milliseconds);

@@ -1,5 +1,6 @@
 #include "model/Records.h"
 #include "storage/ModelContext.h"
+#include "support/StdoutCapture.h"
 #include "support/TestSupport.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -25,6 +26,7 @@ private slots:
     void failedSaveKeepsChangesPending();
     void failedFetchLeavesTheNextOneUnharmed();
     void autosaveRetriesUntilItSaves();
+    void foreignLockIsWaitedForOnlyBySaving();
     void refusesForeignFilesAndLeavesThemUntouched_data();
     void refusesForeignFilesAndLeavesThemUntouched();
     void newStoreIsPrivate();
@@ -200,6 +202,38 @@ void TestModelContext::autosaveRetriesUntilItSaves()
     QVERIFY(saved.wait(10000));
     QVERIFY(!fixture.context->hasChanges());
     QCOMPARE(countOther(), 1);
+}
+
+// While another connection holds the lock, the first pending change waits for it once; after
+// that neither writes nor fetches wait again (each wait prints its line), only saving does.
+void TestModelContext::foreignLockIsWaitedForOnlyBySaving()
+{
+    test::StoreFixture fixture;
+    fixture.context->setAutosaveDelay(60 * 60 * 1000);
+    SQLite::Database other(fixture.storePath().toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE");
+
+    test::StdoutCapture output;
+    auto project = std::make_shared<Project>(QStringLiteral("Waiting"), false);
+    fixture.context->insert(project);
+    project->setProjectName(QStringLiteral("Renamed"));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(fixture.context->fetch<Project>());
+    fixture.context->insert(std::make_shared<Project>(QStringLiteral("Second"), false));
+    QCOMPARE(output.lines().size(), 1);
+    QVERIFY(!fixture.context->save());
+    QVERIFY(!fixture.context->beginWriting());
+
+    other.exec("ROLLBACK");
+    QVERIFY(fixture.context->beginWriting());
+    QCOMPARE(fixture.context->fetch<Project>("projectName = ?", {QStringLiteral("Renamed")})->size(), size_t(1));
+    QVERIFY(fixture.context->save());
+    fixture.reopen();
+    const auto projects = fixture.context->fetch<Project>();
+    QStringList names;
+    for (const auto& stored : *projects)
+        names << stored->projectName();
+    QCOMPARE(names, (QStringList{"Renamed", "Second"}));
 }
 
 void TestModelContext::refusesForeignFilesAndLeavesThemUntouched_data()
