@@ -1,7 +1,7 @@
 // What one capture tick costs on the main thread: the fetch of projects and filters, the merge
-// into 20 open captures and, when a capture ends, its match against the 100 filters of its
-// application and the recording. The desktop is faked (its cost is bench_x11probe's); the store
-// is a real one in a temporary folder.
+// into 20 open captures, the journal of open captures (written every few ticks) and, when a
+// capture ends, its match against the 100 filters of its application and the recording. The
+// desktop is faked (its cost is bench_x11probe's); the store is a real one in a temporary folder.
 #include "capture/CaptureEngine.h"
 #include "model/ApplicationSettings.h"
 #include "model/Clock.h"
@@ -9,9 +9,14 @@
 #include "model/SharedState.h"
 #include "storage/ModelContext.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -72,6 +77,7 @@ public:
                                                      preprocess, QStringLiteral("[A-Za-z ]+[0-9]+"), false, QString()));
         }
         context->save();
+        engine.setJournalPath(captureJournalPath(context->path()));
         installedAppBundleIds() = QStringList{kBundleId};
         for (int i = 0; i < kOpenCaptures; ++i)
             showNext();
@@ -82,6 +88,8 @@ public:
         installedAppBundleIds().clear();
         Clock::install(nullptr);
     }
+
+    std::string storePath() const { return m_directory.filePath(QStringLiteral("bench.store")).toStdString(); }
 
     static QString titleOf(int i) { return QStringLiteral("Project %1 – notes %1.txt – Editor").arg(i); }
 
@@ -146,6 +154,71 @@ void BM_CaptureTickEndingOne(benchmark::State& state)
     state.counters["openCaptures"] = double(scene.engine.openCaptures().size());
 }
 BENCHMARK(BM_CaptureTickEndingOne)->Unit(benchmark::kMicrosecond);
+
+// One write of the journal with the 20 open captures: the stretch a tick takes when it is due.
+void BM_JournalWrite(benchmark::State& state)
+{
+    Scene scene;
+    const CaptureJournal journal(captureJournalPath(scene.context->path()));
+    for (auto _ : state)
+        journal.write(scene.engine.openCaptures());
+}
+BENCHMARK(BM_JournalWrite)->Unit(benchmark::kMicrosecond);
+
+// Another process holds the store's write lock (as an `sqlite3` shell in BEGIN IMMEDIATE would)
+// while capture runs for 10 s: a tick per second, each ending a capture that is long enough to
+// be recorded, and the autosave retrying. A 10 ms heartbeat on the same thread measures the
+// longest stretch in which the event loop did not run.
+void BM_MainThreadWhileStoreLocked(benchmark::State& state)
+{
+    Scene scene;
+    SQLite::Database other(scene.storePath(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE");
+    for (auto _ : state) {
+        QEventLoop loop;
+        QTimer tick;
+        tick.setInterval(1000);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            scene.endOneCapture();
+            scene.showNext();
+        });
+        QElapsedTimer sinceBeat;
+        qint64 longest = 0;
+        QTimer beat;
+        beat.setInterval(10);
+        QObject::connect(&beat, &QTimer::timeout, [&] { longest = std::max(longest, sinceBeat.restart()); });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        sinceBeat.start();
+        tick.start();
+        beat.start();
+        loop.exec();
+        longest = std::max(longest, sinceBeat.elapsed());
+        state.counters["longestStallMs"] = double(longest);
+    }
+    other.exec("ROLLBACK");
+}
+BENCHMARK(BM_MainThreadWhileStoreLocked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An orderly quit while another process holds the store's write lock, with the program's wait
+// for the lock: the 20 open captures are ended and left in the journal for the next start.
+void BM_QuitWhileStoreLocked(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene scene;
+        for (int i = 0; i < 20 * 5; ++i)
+            scene.showNext(); // each capture is in front long enough to be recorded
+        SQLite::Database other(scene.storePath(), SQLite::OPEN_READWRITE);
+        other.exec("BEGIN IMMEDIATE");
+        scene.context->setBusyTimeout(5000);
+        state.ResumeTiming();
+        scene.engine.endAllCaptures(*scene.context);
+        state.PauseTiming();
+        other.exec("ROLLBACK");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QuitWhileStoreLocked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

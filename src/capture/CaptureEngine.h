@@ -1,8 +1,10 @@
 #pragma once
 
 #include "capture/CaptureData.h"
+#include "capture/CaptureJournal.h"
 #include "capture/DesktopInterfaces.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include <memory>
@@ -23,11 +25,20 @@ class CaptureEngine {
 public:
     CaptureEngine(WindowProbe& probe, AppCatalog& catalog, ScriptRunner& runner, ApplicationSettings& settings);
 
-    // One tick: sample and merge, record the ended captures, drop them.
+    // One tick: sample and merge, record the ended captures, drop them. An ended capture waits
+    // in the list, never extended again, while another connection holds the store's lock.
     void captureTick(ModelContext& context);
     // At an orderly quit: ends every open capture, records those that qualify exactly as a
-    // tick would, and saves.
+    // tick would, and saves. It waits for the store's lock as long as the context's busy
+    // timeout; what it cannot record then is left in the journal for the next start.
     void endAllCaptures(ModelContext& context);
+
+    // Keeps the captures that are not in the store yet in the journal at `path`, written again
+    // every few seconds while they change. Without a journal they live in memory only.
+    void setJournalPath(const QString& path);
+    // At start, before the first tick: the captures an earlier run left in the journal are
+    // recorded as if they had ended at their last update, unless the store has them already.
+    void recordJournalCaptures(ModelContext& context);
 
     // Sampling: a new capture of the application in front, or nothing.
     std::shared_ptr<CaptureData> captureFrontmostApp(const QStringList& browserBundleIds,
@@ -44,6 +55,9 @@ public:
     std::vector<std::shared_ptr<CaptureData>>& openCaptures() { return m_openCaptures; }
 
 private:
+    void recordAndRemoveEnded(ModelContext& context);
+    void keepJournal(ModelContext& context, bool isNow);
+
     WindowProbe& m_probe;
     AppCatalog& m_catalog;
     ScriptRunner& m_runner;
@@ -54,6 +68,13 @@ private:
     // itself still runs at every tick.
     std::vector<std::shared_ptr<Project>> m_fetchedProjects;
     std::vector<std::shared_ptr<Filter>> m_fetchedFilters;
+
+    std::optional<CaptureJournal> m_journal;
+    // Recorded captures, as they were before recording, until the context has saved their
+    // records: a crash before that save must find them in the journal.
+    std::vector<std::shared_ptr<CaptureData>> m_unsavedCaptures;
+    bool m_isJournalBehind = false;
+    QDateTime m_journalWrittenAt;
 };
 
 // The bundle-identifier lists that route sampling to the scripts.

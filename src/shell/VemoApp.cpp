@@ -31,6 +31,10 @@ namespace vemo {
 
 namespace {
 
+// How long an orderly quit waits for another process's lock on the store; what it cannot
+// record by then is left in the journal of open captures for the next start.
+constexpr int kQuitLockWaitMilliseconds = 5000;
+
 int quitSignalPipe[2] = {-1, -1};
 
 void onQuitSignal(int)
@@ -49,6 +53,7 @@ VemoApp::VemoApp(std::unique_ptr<ModelContext> modelContext, QObject* parent)
       m_scriptRunner(m_probe, m_catalog),
       m_engine(m_probe, m_catalog, m_scriptRunner, ApplicationSettings::shared())
 {
+    m_engine.setJournalPath(captureJournalPath(m_sharedModelContainer->path()));
     m_updater.start();
     connect(&m_updater, &Updater::checkFinished, this, &VemoApp::showUpdateCheckResult);
 
@@ -128,7 +133,9 @@ void VemoApp::installMenus(MainWindow& window)
 
 void VemoApp::start()
 {
+    // The window's appearance makes the built-in records the journal's captures may need.
     m_mainWindow->show();
+    m_engine.recordJournalCaptures(*m_sharedModelContainer);
     m_trayItem->show();
     // The launch handler runs once the event loop runs, with the main window on screen.
     QTimer::singleShot(0, this, [this] { m_appDelegate->applicationDidFinishLaunching(m_mainWindow.get()); });
@@ -224,7 +231,10 @@ void VemoApp::finishCaptureAndSave()
         return;
     m_isFinished = true;
     m_controller->stopCaptureTimer();
+    m_sharedModelContainer->setBusyTimeout(kQuitLockWaitMilliseconds);
     m_engine.endAllCaptures(*m_sharedModelContainer);
+    // Waited once: the saves that follow do not wait again.
+    m_sharedModelContainer->setBusyTimeout(0);
     m_sharedModelContainer->save();
 }
 

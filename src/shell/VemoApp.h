@@ -35,7 +35,8 @@ public:
     explicit VemoApp(std::unique_ptr<ModelContext> modelContext, QObject* parent = nullptr);
     ~VemoApp() override;
 
-    // Shows the main window and the tray item, then runs the delegate's launch handler.
+    // Shows the main window, records the captures an earlier run left in the journal, shows
+    // the tray item, then runs the delegate's launch handler.
     void start();
 
     void reopenMainWindow();
@@ -48,7 +49,8 @@ public:
     void showAbout();
 
     // What an orderly quit does before the process ends: every open capture is ended and
-    // recorded, and every pending change saved.
+    // recorded, and every pending change saved. It waits at most a few seconds for another
+    // process's lock on the store; the captures it cannot record then stay in the journal.
     void finishCaptureAndSave();
     // The end of the desktop session asks for the data to be safe: pending changes are saved.
     void saveForSession();

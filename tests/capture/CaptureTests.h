@@ -5,4 +5,5 @@ namespace vemo::test {
 int runSamplingTests(int argc, char** argv);
 int runMergeTests(int argc, char** argv);
 int runRecordingTests(int argc, char** argv);
+int runJournalTests(int argc, char** argv);
 } // namespace vemo::test

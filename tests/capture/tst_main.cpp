@@ -6,7 +6,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     int failures = 0;
-    for (auto run : {vemo::test::runSamplingTests, vemo::test::runMergeTests, vemo::test::runRecordingTests})
+    for (auto run : {vemo::test::runSamplingTests, vemo::test::runMergeTests, vemo::test::runRecordingTests,
+                     vemo::test::runJournalTests})
         failures += run(argc, argv);
     return failures;
 }

@@ -1,5 +1,7 @@
 // The real program in a temporary home: capture under Xvfb with helper windows, an orderly
-// end on SIGTERM, one instance per user, and a store that cannot be opened.
+// end on SIGTERM, one instance per user, what a crash leaves for the next start, and a store
+// that cannot be opened.
+#include "capture/CaptureJournal.h"
 #include "support/HelperWindow.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -12,6 +14,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <optional>
 
 using vemo::test::HelperWindow;
 
@@ -58,11 +61,81 @@ QStringList fixtureWindow(const QString& bundleId, const QString& title)
             bundleId + QLatin1Char(',') + bundleId, QStringLiteral("--activate")};
 }
 
-QProcess* startVemo(const Home& home, QObject* parent)
+// An X server of the test's own, which the test may stop.
+class PrivateDisplay {
+public:
+    PrivateDisplay() = default;
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+    ~PrivateDisplay() { stop(); }
+
+    bool start()
+    {
+        // Xvfb takes a free display number and writes it on standard output once it accepts clients.
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                        QStringLiteral("-noreset")});
+        while (!m_server.canReadLine()) {
+            if (!m_server.waitForReadyRead(30000))
+                return false;
+        }
+        m_name = QLatin1Char(':') + QString::fromLatin1(m_server.readLine().trimmed());
+        return true;
+    }
+    void stop()
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000)) {
+            m_server.kill();
+            m_server.waitForFinished(10000);
+        }
+    }
+    const QString& name() const { return m_name; }
+    QProcessEnvironment environment(QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const
+    {
+        base.insert(QStringLiteral("DISPLAY"), m_name);
+        return base;
+    }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+// The duration of the journaled capture titled `title`; -1 without one.
+double journaledSeconds(const Home& home, const QString& title)
+{
+    for (const auto& capture : vemo::CaptureJournal(vemo::captureJournalPath(home.storePath())).read()) {
+        if (capture->title == title)
+            return capture->duration;
+    }
+    return -1;
+}
+
+// The durations of the activities titled `title`, as another process reads the store.
+QList<qint64> recordedSeconds(const Home& home, const QString& title)
+{
+    QList<qint64> durations;
+    if (!QFileInfo::exists(home.storePath()))
+        return durations;
+    SQLite::Database store(home.storePath().toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement query(store, "SELECT duration FROM Activity WHERE title = ? ORDER BY pk");
+    query.bind(1, title.toStdString());
+    while (query.executeStep())
+        durations << query.getColumn(0).getInt64();
+    return durations;
+}
+
+QProcess* startVemo(const Home& home, QObject* parent, const QString& display = QString())
 {
     auto* vemo = new QProcess(parent);
     QProcessEnvironment environment = home.environment;
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
     vemo->setProcessEnvironment(environment);
     vemo->setProgram(QStringLiteral(VEMO_EXECUTABLE));
     vemo->start();
@@ -76,6 +149,8 @@ class TestVemoProgram : public QObject {
 
 private slots:
     void recordsWhatIsInFront();
+    void nextStartRecordsWhatAnEndLeft_data();
+    void nextStartRecordsWhatAnEndLeft();
     void unopenableStoreEndsTheProgram();
 };
 
@@ -150,6 +225,70 @@ void TestVemoProgram::recordsWhatIsInFront()
         QCOMPARE(appUsage.getColumn(1).getInt64(), durations.value(QLatin1String(bundleId)));
     }
     QVERIFY(!appUsage.executeStep());
+}
+
+void TestVemoProgram::nextStartRecordsWhatAnEndLeft_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("killed") << "kill";
+    QTest::newRow("X server stopped") << "display";
+    QTest::newRow("quit while another process holds the store's lock") << "lock";
+}
+
+// A capture still open when the program ends without recording it is in the journal, and the
+// next start records it, once.
+void TestVemoProgram::nextStartRecordsWhatAnEndLeft()
+{
+    QFETCH(QString, end);
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs the test desktop (scripts/with-desktop)");
+    Home home;
+    writeFile(home.root.path() + QStringLiteral("/share/applications/org.example.Alpha.desktop"), desktopEntry("Alpha"));
+    const QString title = QStringLiteral("Alpha notes");
+
+    double journaled = -1;
+    {
+        PrivateDisplay display;
+        QVERIFY(display.start());
+        HelperWindow alpha;
+        QVERIFY(alpha.start(fixtureWindow(QStringLiteral("org.example.Alpha"), title), display.environment()));
+        QProcess* vemo = startVemo(home, this, display.name());
+        QVERIFY(vemo->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT((journaled = journaledSeconds(home, title)) >= 1, 30000);
+
+        std::optional<SQLite::Database> lock;
+        if (end == QLatin1String("kill")) {
+            ::kill(pid_t(vemo->processId()), SIGKILL);
+        } else if (end == QLatin1String("display")) {
+            display.stop();
+        } else {
+            lock.emplace(home.storePath().toStdString(), SQLite::OPEN_READWRITE);
+            lock->setBusyTimeout(10000);
+            lock->exec("BEGIN IMMEDIATE");
+            ::kill(pid_t(vemo->processId()), SIGTERM);
+        }
+        QVERIFY(vemo->waitForFinished(30000));
+        QVERIFY(recordedSeconds(home, title).isEmpty());
+        QVERIFY(journaledSeconds(home, title) >= journaled);
+    }
+
+    // The next start, on another display with a window of no installed application in front.
+    PrivateDisplay display;
+    QVERIFY(display.start());
+    HelperWindow other;
+    QVERIFY(other.start(fixtureWindow(QStringLiteral("org.example.Unknown"), QStringLiteral("Other")),
+                        display.environment()));
+    QProcess* vemo = startVemo(home, this, display.name());
+    QVERIFY(vemo->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!recordedSeconds(home, title).isEmpty(), 30000);
+    ::kill(pid_t(vemo->processId()), SIGTERM);
+    QVERIFY(vemo->waitForFinished(30000));
+    QCOMPARE(vemo->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(vemo->exitCode(), 0);
+    const QList<qint64> recorded = recordedSeconds(home, title);
+    QCOMPARE(recorded.size(), 1);
+    QVERIFY(recorded.front() >= qint64(journaled));
+    QVERIFY(!QFileInfo::exists(vemo::captureJournalPath(home.storePath())));
 }
 
 void TestVemoProgram::unopenableStoreEndsTheProgram()

@@ -25,8 +25,9 @@ HelperWindow::~HelperWindow()
     }
 }
 
-bool HelperWindow::start(const QStringList& arguments)
+bool HelperWindow::start(const QStringList& arguments, const QProcessEnvironment& environment)
 {
+    m_process.setProcessEnvironment(environment);
     m_process.setProgram(helperWindowProgram());
     m_process.setArguments(arguments);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

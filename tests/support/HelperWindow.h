@@ -21,7 +21,8 @@ public:
     HelperWindow& operator=(const HelperWindow&) = delete;
 
     // Starts the helper with `arguments` and waits until it names its window.
-    bool start(const QStringList& arguments);
+    bool start(const QStringList& arguments,
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
     // Sends one command line and waits for its answer ("ok" or "error").
     QByteArray command(const QByteArray& line);
     bool activate() { return command("activate") == "ok"; }
