@@ -89,8 +89,6 @@ public:
         Clock::install(nullptr);
     }
 
-    std::string storePath() const { return m_directory.filePath(QStringLiteral("bench.store")).toStdString(); }
-
     static QString titleOf(int i) { return QStringLiteral("Project %1 – notes %1.txt – Editor").arg(i); }
 
     // The windows take turns in front, one per second, so each stays open.
@@ -172,7 +170,7 @@ BENCHMARK(BM_JournalWrite)->Unit(benchmark::kMicrosecond);
 void BM_MainThreadWhileStoreLocked(benchmark::State& state)
 {
     Scene scene;
-    SQLite::Database other(scene.storePath(), SQLite::OPEN_READWRITE);
+    SQLite::Database other(scene.context->path().toStdString(), SQLite::OPEN_READWRITE);
     other.exec("BEGIN IMMEDIATE");
     for (auto _ : state) {
         QEventLoop loop;
@@ -208,7 +206,7 @@ void BM_QuitWhileStoreLocked(benchmark::State& state)
         Scene scene;
         for (int i = 0; i < 20 * 5; ++i)
             scene.showNext(); // each capture is in front long enough to be recorded
-        SQLite::Database other(scene.storePath(), SQLite::OPEN_READWRITE);
+        SQLite::Database other(scene.context->path().toStdString(), SQLite::OPEN_READWRITE);
         other.exec("BEGIN IMMEDIATE");
         scene.context->setBusyTimeout(5000);
         state.ResumeTiming();
