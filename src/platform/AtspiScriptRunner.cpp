@@ -1,5 +1,6 @@
 #include "platform/AtspiScriptRunner.h"
 
+#include "model/Output.h"
 #include "model/TreeItems.h"
 
 #include <QStringList>
@@ -153,6 +154,14 @@ ScriptResult AtspiScriptRunner::run(const QString& source)
     if (!locateApplication(*window)) {
         if (m_bus.hasStalled())
             return failure(QStringLiteral("Cannot reach \"%1\"").arg(script->applicationName));
+        // A running browser never joins the bus later: only a restart, now that it is on, does.
+        if (script->question != BrowserScript::Question::FrontWindowName && !m_toldToRestart.contains(window->pid)) {
+            m_toldToRestart.insert(window->pid);
+            printLine(QStringLiteral("%1 (process %2) is not on the accessibility bus: restart it once, started "
+                                     "with --force-renderer-accessibility, for its tabs to be read.")
+                          .arg(script->applicationName)
+                          .arg(window->pid));
+        }
         return byWindowName(*script, window->title, script->applicationName);
     }
     return answer(*script, *window);

@@ -128,6 +128,10 @@ void VemoApp::installMenus(MainWindow& window)
 
 void VemoApp::start()
 {
+    // Before the first tick, which showing the main window schedules: a browser publishes its
+    // tabs only when the accessibility bus was on at its own start.
+    if (m_probe.isTrusted())
+        switchOnAccessibilityBus();
     m_mainWindow->show();
     m_trayItem->show();
     // The launch handler runs once the event loop runs, with the main window on screen.

@@ -35,7 +35,8 @@ public:
     explicit VemoApp(std::unique_ptr<ModelContext> modelContext, QObject* parent = nullptr);
     ~VemoApp() override;
 
-    // Shows the main window and the tray item, then runs the delegate's launch handler.
+    // When capture is trusted, switches the accessibility bus on; then shows the main window
+    // and the tray item and runs the delegate's launch handler.
     void start();
 
     void reopenMainWindow();

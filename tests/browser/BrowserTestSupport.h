@@ -44,7 +44,7 @@ private:
 // An HTML page with this title and an optional script.
 QByteArray htmlPage(const QString& title, const QString& script = {});
 
-// Chromium from the system's packages, in a profile of its own under the test's display.
+// Chromium from the system's packages, in a profile of its own in HOME, under the test's display.
 class Chromium {
 public:
     // `isPagePublished`: with --force-renderer-accessibility, the pages are on the bus.
@@ -79,13 +79,21 @@ class OtherWindow {
 public:
     explicit OtherWindow(const QString& title = QStringLiteral("Notes"));
     bool isShown() const { return m_isShown; }
+    bool activate() { return m_window.activate(); }
+    // The window's client process, as the window probe finds it.
+    qint64 pid() const { return m_window.pid(); }
 
 private:
     HelperWindow m_window;
     bool m_isShown = false;
 };
 
-// Asks the session bus for the accessibility bus, which starts its launcher.
-bool startAccessibilityBus();
+// Whether this runs on a private test desktop (scripts/with-desktop): a browser started here
+// writes into HOME.
+bool isPrivateDesktop();
+// Whether the accessibility bus's launcher runs on the session bus.
+bool isAccessibilityBusStarted();
+// The accessibility bus's IsEnabled status, asked from its launcher (which that starts).
+std::optional<bool> isAccessibilityEnabled();
 
 } // namespace vemo::test
