@@ -245,6 +245,17 @@ std::optional<quint32> waitForWindow(qint64 pid, const QString& title, std::chro
     }
 }
 
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
+}
+
 bool setActiveWindow(quint32 window)
 {
     return runHelperRootMode({QStringLiteral("--set-active"), QString::number(window)});

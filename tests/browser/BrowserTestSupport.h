@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QTcpSocket;
@@ -71,6 +72,10 @@ private:
 // The top-level window of process `pid` titled `title`, waited for while the event loop runs.
 std::optional<quint32> waitForWindow(qint64 pid, const QString& title, std::chrono::milliseconds timeout);
 
+// Runs the event loop until `condition` holds or `timeout` passes; whether it holds. A failed
+// wait costs the timeout once (QTRY_* waits twice more to report how long it would have taken).
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
 // Makes `window` the root's _NET_ACTIVE_WINDOW (0: no active window).
 bool setActiveWindow(quint32 window);
 
@@ -79,9 +84,6 @@ class OtherWindow {
 public:
     explicit OtherWindow(const QString& title = QStringLiteral("Notes"));
     bool isShown() const { return m_isShown; }
-    bool activate() { return m_window.activate(); }
-    // The window's client process, as the window probe finds it.
-    qint64 pid() const { return m_window.pid(); }
 
 private:
     HelperWindow m_window;

@@ -22,7 +22,7 @@ namespace {
 
 // Chromium shows its window and publishes its page within seconds; these bound a failure.
 constexpr auto windowTimeout = 60s;
-constexpr int answerTimeout = 20000;
+constexpr auto answerTimeout = 20s;
 
 const QString frontWindowName = QStringLiteral("set appTitle to get the name of the front window");
 const QString activeTabTitle = QStringLiteral("set appTitle to the name of the active tab of the front window");
@@ -64,6 +64,14 @@ QString answer(ScriptRunner& runner, const QString& source)
         break;
     }
     return QStringLiteral("<no text>");
+}
+
+// The runner's answer once it is `expected`, else its last answer when the wait ends.
+QString awaitAnswer(ScriptRunner& runner, const QString& source, const QString& expected)
+{
+    QString last;
+    waitUntil([&] { return (last = answer(runner, source)) == expected; }, answerTimeout);
+    return last;
 }
 
 class CountingProbe final : public WindowProbe {
@@ -261,8 +269,9 @@ private slots:
         m_runner = std::make_unique<AtspiScriptRunner>(m_probe, m_catalog);
         // Every case needs the page on the bus: without it they all fail here, at once.
         QVERIFY(setActiveWindow(m_firstWindow));
-        QTRY_VERIFY2_WITH_TIMEOUT(answer(*m_runner, urlScript(m_appName)) == m_server.url(QStringLiteral("/first")),
-                                  "Chromium does not publish its page on the accessibility bus", answerTimeout);
+        const QString url = m_server.url(QStringLiteral("/first"));
+        QVERIFY2(awaitAnswer(*m_runner, urlScript(m_appName), url) == url,
+                 "Chromium does not publish its page on the accessibility bus");
     }
 
     void init() { QVERIFY(setActiveWindow(m_firstWindow)); }
@@ -287,27 +296,30 @@ private slots:
         QFETCH(QString, titleStatement);
         QFETCH(QString, urlStatement);
         // The page reaches the bus a little after its window appears.
-        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName, titleStatement)),
-                                  QStringLiteral("First Page"), answerTimeout);
+        const QString title = QStringLiteral("First Page");
+        QCOMPARE(awaitAnswer(*m_runner, titleScript(m_appName, titleStatement), title), title);
         QCOMPARE(answer(*m_runner, urlScript(m_appName, urlStatement)), m_server.url(QStringLiteral("/first")));
         QCOMPARE(answer(*m_runner, titleScript(m_appName, frontWindowName)), QStringLiteral("First Page - Chromium"));
     }
 
     void followsThePageAsItChanges()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)), QStringLiteral("First Page"), answerTimeout);
+        const QString first = QStringLiteral("First Page");
+        QCOMPARE(awaitAnswer(*m_runner, titleScript(m_appName), first), first);
 
         // The page renames itself and rewrites its address in place.
         m_server.openGate(QStringLiteral("rename"));
-        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)), QStringLiteral("Renamed Page"), answerTimeout);
-        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, urlScript(m_appName)), m_server.url(QStringLiteral("/renamed")),
-                                  answerTimeout);
+        const QString renamed = QStringLiteral("Renamed Page");
+        const QString renamedUrl = m_server.url(QStringLiteral("/renamed"));
+        QCOMPARE(awaitAnswer(*m_runner, titleScript(m_appName), renamed), renamed);
+        QCOMPARE(awaitAnswer(*m_runner, urlScript(m_appName), renamedUrl), renamedUrl);
 
         // Then it leaves for another page.
         m_server.openGate(QStringLiteral("navigate"));
-        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)), QStringLiteral("Second Page"), answerTimeout);
-        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, urlScript(m_appName)), m_server.url(QStringLiteral("/second")),
-                                  answerTimeout);
+        const QString second = QStringLiteral("Second Page");
+        const QString secondUrl = m_server.url(QStringLiteral("/second"));
+        QCOMPARE(awaitAnswer(*m_runner, titleScript(m_appName), second), second);
+        QCOMPARE(awaitAnswer(*m_runner, urlScript(m_appName), secondUrl), secondUrl);
     }
 
     void readsTheWindowInFront()
@@ -320,7 +332,7 @@ private slots:
                                            std::pair{*left, QStringLiteral("left")}}) {
             QVERIFY(setActiveWindow(window));
             const QString title = page.at(0).toUpper() + page.mid(1) + QStringLiteral(" Page");
-            QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)), title, answerTimeout);
+            QCOMPARE(awaitAnswer(*m_runner, titleScript(m_appName), title), title);
             QCOMPARE(answer(*m_runner, urlScript(m_appName)), m_server.url(u'/' + page));
             QCOMPARE(answer(*m_runner, titleScript(m_appName, frontWindowName)), title + QStringLiteral(" - Chromium"));
         }
@@ -338,7 +350,7 @@ private slots:
     {
         QFETCH(QString, scriptName);
         QFETCH(QString, front);
-        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)).startsWith(u'<'), false, answerTimeout);
+        QVERIFY(waitUntil([this] { return !answer(*m_runner, titleScript(m_appName)).startsWith(u'<'); }, answerTimeout));
 
         std::unique_ptr<OtherWindow> other;
         if (front == QLatin1String("other")) {
@@ -376,32 +388,23 @@ private slots:
 
         // The browser on the bus is read from the bus again once it is in front.
         QVERIFY(setActiveWindow(m_firstWindow));
-        QTRY_COMPARE_WITH_TIMEOUT(answer(runner, urlScript(m_appName)).startsWith(QStringLiteral("http")), true, answerTimeout);
+        QVERIFY(waitUntil([&] { return answer(runner, urlScript(m_appName)).startsWith(QStringLiteral("http")); },
+                          answerTimeout));
     }
 
-    void asksOnceForTheRestartOfABrowserNotOnTheBus()
+    void asksNoRestartOfABrowserStartedLater()
     {
+        // A browser started after this program is not on the bus only while it is on its way.
+        StdoutCapture output;
+        OtherWindow other(QStringLiteral("Notes - Chromium"));
+        QVERIFY(other.isShown());
         OneAppCatalog browserCatalog(AppEntry{QStringLiteral("chromium"), m_appName, {}});
         AtspiScriptRunner runner(m_probe, browserCatalog);
-        const QString restart = QStringLiteral("%1 (process %2) is not on the accessibility bus: restart it once, "
-                                               "started with --force-renderer-accessibility, for its tabs to be read.");
-        StdoutCapture output;
-        OtherWindow first(QStringLiteral("Notes - Chromium"));
-        QVERIFY(first.isShown());
-        // Its window's name is all that is asked of an application that is no browser.
-        QCOMPARE(answer(runner, titleScript(m_appName, frontWindowName)), QStringLiteral("Notes - Chromium"));
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < 2; ++run) {
             QCOMPARE(answer(runner, titleScript(m_appName)), QStringLiteral("Notes"));
             QCOMPARE(answer(runner, urlScript(m_appName)), QString());
         }
-        OtherWindow second(QStringLiteral("Sheet - Chromium"));
-        QVERIFY(second.isShown());
-        QCOMPARE(answer(runner, titleScript(m_appName)), QStringLiteral("Sheet"));
-        QVERIFY(first.activate());
-        QCOMPARE(answer(runner, titleScript(m_appName)), QStringLiteral("Notes"));
-        QCOMPARE(output.lines(),
-                 (QStringList{restart.arg(m_appName).arg(first.pid()), restart.arg(m_appName).arg(second.pid())}));
-        QVERIFY(setActiveWindow(m_firstWindow));
+        QCOMPARE(output.lines(), QStringList());
     }
 
     void namesTheTabByItsWindowWhenThePageIsNotPublished()
@@ -412,7 +415,8 @@ private slots:
             waitForWindow(plain.pid(), QStringLiteral("Plain Page - Chromium"), windowTimeout);
         QVERIFY2(window, qPrintable(QStringLiteral("no browser window; see ") + plain.logPath()));
         QVERIFY(setActiveWindow(*window));
-        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)), QStringLiteral("Plain Page"), answerTimeout);
+        const QString title = QStringLiteral("Plain Page");
+        QCOMPARE(awaitAnswer(*m_runner, titleScript(m_appName), title), title);
         QCOMPARE(answer(*m_runner, urlScript(m_appName)), QString());
         QCOMPARE(answer(*m_runner, titleScript(m_appName, frontWindowName)), QStringLiteral("Plain Page - Chromium"));
         setActiveWindow(m_firstWindow);
@@ -424,7 +428,8 @@ private slots:
         const std::optional<quint32> window = openWindow(QStringLiteral("/capture"), QStringLiteral("Capture Page"));
         QVERIFY(window);
         QVERIFY(setActiveWindow(*window));
-        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)), QStringLiteral("Capture Page"), answerTimeout);
+        const QString title = QStringLiteral("Capture Page");
+        QCOMPARE(awaitAnswer(*m_runner, titleScript(m_appName), title), title);
 
         StoreFixture fixture;
         const ProjectPtr others = Project::makeNameChangeOnly(QStringLiteral("Others"), true);

@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto windowTimeout = 60s;
-constexpr int answerTimeout = 20000;
+constexpr auto answerTimeout = 20s;
 
 QString storePath()
 {
@@ -85,8 +85,8 @@ void TestBrowserProgram::recordsTheTabsOfABrowserStartedAfterIt()
     vemo.setProcessEnvironment(environment);
     vemo.start(QStringLiteral(VEMO_EXECUTABLE), QStringList());
     QVERIFY(vemo.waitForStarted());
-    QTRY_VERIFY2_WITH_TIMEOUT(isAccessibilityEnabled() == true, "Vemo did not switch the accessibility bus on",
-                              answerTimeout);
+    QVERIFY2(waitUntil([] { return isAccessibilityEnabled() == true; }, answerTimeout),
+             "Vemo did not switch the accessibility bus on");
 
     Chromium late(true);
     QVERIFY(late.start(server.url(QStringLiteral("/late"))));
@@ -96,19 +96,21 @@ void TestBrowserProgram::recordsTheTabsOfABrowserStartedAfterIt()
     QVERIFY(setActiveWindow(*lateWindow));
     X11WindowProbe probe;
     AtspiScriptRunner runner(probe, catalog);
-    QTRY_COMPARE_WITH_TIMEOUT(runner.run(urlScript(entry->name)).text, server.url(QStringLiteral("/late")),
-                              answerTimeout);
+    const QString lateUrl = server.url(QStringLiteral("/late"));
+    QVERIFY2(waitUntil([&] { return runner.run(urlScript(entry->name)).text == lateUrl; }, answerTimeout),
+             "the browser started after Vemo does not publish its page");
     // A few of the program's ticks with the page published.
     QTest::qWait(3500);
 
     QVERIFY(setActiveWindow(*earlyWindow));
     QString output;
-    const QString restart = QStringLiteral("%1 (process %2) is not on the accessibility bus: restart it once, "
-                                           "started with --force-renderer-accessibility, for its tabs to be read.")
+    const QString restart = QStringLiteral("%1 (process %2) started before the accessibility bus was on: restart "
+                                           "it once (with --force-renderer-accessibility) for its tabs to be read.")
                                 .arg(entry->name)
                                 .arg(early.pid());
-    QTRY_VERIFY_WITH_TIMEOUT((output += QString::fromLocal8Bit(vemo.readAllStandardOutput())).contains(restart),
-                             answerTimeout);
+    QVERIFY2(waitUntil([&] { return (output += QString::fromLocal8Bit(vemo.readAllStandardOutput())).contains(restart); },
+                       answerTimeout),
+             qPrintable(output));
     QTest::qWait(2500);
     ::kill(pid_t(vemo.processId()), SIGTERM);
     QVERIFY(vemo.waitForFinished(15000));
@@ -116,7 +118,9 @@ void TestBrowserProgram::recordsTheTabsOfABrowserStartedAfterIt()
     QCOMPARE(vemo.exitCode(), 0);
     output += QString::fromLocal8Bit(vemo.readAllStandardOutput());
     QCOMPARE(output.count(restart), 1);
-    QCOMPARE(output.count(QStringLiteral("is not on the accessibility bus")), 1);
+    // The browser started after the program is never asked, though it may have been in front
+    // before it reached the bus.
+    QCOMPARE(output.count(QStringLiteral("started before the accessibility bus was on")), 1);
 
     SQLite::Database store(storePath().toStdString(), SQLite::OPEN_READONLY);
     SQLite::Statement activities(store, "SELECT title, url, domainName, duration FROM Activity "
@@ -135,7 +139,7 @@ void TestBrowserProgram::recordsTheTabsOfABrowserStartedAfterIt()
     for (const Recorded& activity : recorded) {
         if (!activity.url.isEmpty()) {
             QCOMPARE(activity.title, QStringLiteral("Late Page"));
-            QCOMPARE(activity.url, server.url(QStringLiteral("/late")));
+            QCOMPARE(activity.url, lateUrl);
             QCOMPARE(activity.domainName, QStringLiteral("127.0.0.1"));
             isLateRecorded = isLateRecorded || activity.duration >= 1;
             webDuration += activity.duration;
