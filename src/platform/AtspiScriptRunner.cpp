@@ -135,7 +135,10 @@ QString withoutBrowserSuffix(const QString& windowName, const QString& browserNa
 }
 
 AtspiScriptRunner::AtspiScriptRunner(WindowProbe& probe, AppCatalog& catalog)
-    : m_probe(probe), m_catalog(catalog), m_bus(callTimeout), m_ownStart(processStart(QCoreApplication::applicationPid()))
+    : m_probe(probe),
+      m_catalog(catalog),
+      m_bus(callTimeout),
+      m_ownStart(processStart(QCoreApplication::applicationPid()))
 {
 }
 

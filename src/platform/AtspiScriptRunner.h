@@ -37,9 +37,10 @@ QString withoutBrowserSuffix(const QString& windowName, const QString& browserNa
 // "DocURL") is the page address. A browser that keeps its pages off the bus, or is not on
 // the bus at all, is still named by its window: the tab title is the window's name without
 // the browser's ending and the URL is empty; for a browser process not on the bus that started
-// before this program, one line says once that it must be restarted. The path to the document is kept while the same
-// window stays in front and is checked again at every run. Every call is bounded in time and the tree walk in depth and
-// size, so a hanging browser costs a tick its sample, never the program its window.
+// before this program, one line says once that it must be restarted. The path to the document
+// is kept while the same window stays in front and is checked again at every run. Every call
+// is bounded in time and the tree walk in depth and size, so a hanging browser costs a tick
+// its sample, never the program its window.
 // Main thread only.
 class AtspiScriptRunner final : public ScriptRunner {
 public:

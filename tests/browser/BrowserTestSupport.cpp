@@ -270,20 +270,22 @@ OtherWindow::OtherWindow(const QString& title)
 
 bool isPrivateDesktop()
 {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariable("VEMO_TEST_DISPLAY") == qEnvironmentVariable("DISPLAY");
+    return !qEnvironmentVariableIsEmpty("DISPLAY") &&
+           qEnvironmentVariable("VEMO_TEST_DISPLAY") == qEnvironmentVariable("DISPLAY");
 }
 
 bool isAccessibilityBusStarted()
 {
-    const QDBusReply<bool> reply = QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus"));
+    const QDBusReply<bool> reply =
+        QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus"));
     return reply.isValid() && reply.value();
 }
 
 std::optional<bool> isAccessibilityEnabled()
 {
-    QDBusMessage query = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                        QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                        QStringLiteral("Get"));
+    QDBusMessage query =
+        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     query << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
     const QDBusReply<QDBusVariant> reply = QDBusConnection::sessionBus().call(query, QDBus::Block, 30000);
     if (!reply.isValid() || reply.value().variant().metaType() != QMetaType::fromType<bool>())

@@ -95,7 +95,7 @@ private:
 bool isPrivateDesktop();
 // Whether the accessibility bus's launcher runs on the session bus.
 bool isAccessibilityBusStarted();
-// The accessibility bus's IsEnabled status, asked from its launcher (which that starts).
+// The accessibility bus's IsEnabled status, from its launcher (which the question starts).
 std::optional<bool> isAccessibilityEnabled();
 
 } // namespace vemo::test

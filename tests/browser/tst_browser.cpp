@@ -350,7 +350,8 @@ private slots:
     {
         QFETCH(QString, scriptName);
         QFETCH(QString, front);
-        QVERIFY(waitUntil([this] { return !answer(*m_runner, titleScript(m_appName)).startsWith(u'<'); }, answerTimeout));
+        QVERIFY(waitUntil([this] { return !answer(*m_runner, titleScript(m_appName)).startsWith(u'<'); },
+                          answerTimeout));
 
         std::unique_ptr<OtherWindow> other;
         if (front == QLatin1String("other")) {

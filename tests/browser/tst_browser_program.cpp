@@ -108,16 +108,15 @@ void TestBrowserProgram::recordsTheTabsOfABrowserStartedAfterIt()
                                            "it once (with --force-renderer-accessibility) for its tabs to be read.")
                                 .arg(entry->name)
                                 .arg(early.pid());
-    QVERIFY2(waitUntil([&] { return (output += QString::fromLocal8Bit(vemo.readAllStandardOutput())).contains(restart); },
-                       answerTimeout),
-             qPrintable(output));
+    const auto readOutput = [&] { return output += QString::fromLocal8Bit(vemo.readAllStandardOutput()); };
+    QVERIFY2(waitUntil([&] { return readOutput().contains(restart); }, answerTimeout), qPrintable(output));
+    // More ticks with that browser in front, which ask no more.
     QTest::qWait(2500);
     ::kill(pid_t(vemo.processId()), SIGTERM);
     QVERIFY(vemo.waitForFinished(15000));
     QCOMPARE(vemo.exitStatus(), QProcess::NormalExit);
     QCOMPARE(vemo.exitCode(), 0);
-    output += QString::fromLocal8Bit(vemo.readAllStandardOutput());
-    QCOMPARE(output.count(restart), 1);
+    QCOMPARE(readOutput().count(restart), 1);
     // The browser started after the program is never asked, though it may have been in front
     // before it reached the bus.
     QCOMPARE(output.count(QStringLiteral("started before the accessibility bus was on")), 1);
