@@ -1,12 +1,17 @@
 #include "platform/AtspiBus.h"
 
+#include "model/Output.h"
+
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
 #include <algorithm>
+#include <functional>
 
 namespace vemo {
 
@@ -23,6 +28,8 @@ const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 
 // A document's attributes are a handful; anything beyond this is not worth reading.
 constexpr int maxDocumentAttributes = 64;
+// Starting the launcher and its bus may take a while; nothing waits for it.
+constexpr int switchOnTimeoutMilliseconds = 25000;
 
 // Reading goes through a const argument: QDBusArgument's non-const overloads write.
 std::optional<const QDBusArgument> complexArgument(const QDBusMessage& reply, const char* signature)
@@ -71,6 +78,58 @@ std::optional<std::vector<AccessibleRef>> readReferences(const QDBusMessage& rep
         references.push_back({service, path.path()});
     }
     return references;
+}
+
+QDBusMessage addressQuery()
+{
+    return QDBusMessage::createMethodCall(launcherService, launcherPath, launcherService, QStringLiteral("GetAddress"));
+}
+
+QDBusMessage isEnabledQuery()
+{
+    QDBusMessage query =
+        QDBusMessage::createMethodCall(launcherService, launcherPath, propertiesInterface, QStringLiteral("Get"));
+    query << statusInterface << QStringLiteral("IsEnabled");
+    return query;
+}
+
+QDBusMessage switchOnMessage()
+{
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(launcherService, launcherPath, propertiesInterface, QStringLiteral("Set"));
+    message << statusInterface << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(true));
+    return message;
+}
+
+bool isSwitchedOn(const QDBusMessage& isEnabledReply)
+{
+    const std::optional<QVariant> isEnabled = propertyValue(isEnabledReply);
+    return isEnabled && isEnabled->metaType() == QMetaType::fromType<bool>() && isEnabled->toBool();
+}
+
+void printUnavailable(const QString& reason)
+{
+    printLine(QStringLiteral("The accessibility bus is not available (%1): browser tabs are known by their "
+                             "window titles only.")
+                  .arg(reason));
+}
+
+// Sends `message` on the session bus and hands its answer to `onReply` from the event loop; an
+// error or no answer is printed.
+void callLater(const QDBusMessage& message, std::function<void(const QDBusMessage&)> onReply)
+{
+    auto* watcher = new QDBusPendingCallWatcher(
+        QDBusConnection::sessionBus().asyncCall(message, switchOnTimeoutMilliseconds), QCoreApplication::instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [watcher, onReply = std::move(onReply)] {
+                         watcher->deleteLater();
+                         const QDBusMessage reply = watcher->reply();
+                         if (reply.type() == QDBusMessage::ReplyMessage)
+                             onReply(reply);
+                         else
+                             printUnavailable(reply.errorMessage().isEmpty() ? reply.errorName()
+                                                                             : reply.errorMessage());
+                     });
 }
 
 bool isUnanswered(const QString& errorName)
@@ -144,9 +203,7 @@ bool AtspiBus::connect()
         fail(QStringLiteral("no session bus"), false);
         return false;
     }
-    const std::optional<QDBusMessage> addressReply = call(
-        session, QDBusMessage::createMethodCall(launcherService, launcherPath, launcherService,
-                                                QStringLiteral("GetAddress")));
+    const std::optional<QDBusMessage> addressReply = call(session, addressQuery());
     if (!addressReply)
         return false;
     const std::optional<QString> address = plainArgument<QString>(*addressReply);
@@ -156,20 +213,11 @@ bool AtspiBus::connect()
     }
 
     // Toolkits publish their windows only while the bus is switched on.
-    QDBusMessage isEnabledQuery =
-        QDBusMessage::createMethodCall(launcherService, launcherPath, propertiesInterface, QStringLiteral("Get"));
-    isEnabledQuery << statusInterface << QStringLiteral("IsEnabled");
-    const std::optional<QDBusMessage> isEnabledReply = call(session, isEnabledQuery);
+    const std::optional<QDBusMessage> isEnabledReply = call(session, isEnabledQuery());
     if (!isEnabledReply)
         return false;
-    const std::optional<QVariant> isEnabled = propertyValue(*isEnabledReply);
-    if (!isEnabled || isEnabled->metaType() != QMetaType::fromType<bool>() || !isEnabled->toBool()) {
-        QDBusMessage enable =
-            QDBusMessage::createMethodCall(launcherService, launcherPath, propertiesInterface, QStringLiteral("Set"));
-        enable << statusInterface << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(true));
-        if (!call(session, enable))
-            return false;
-    }
+    if (!isSwitchedOn(*isEnabledReply) && !call(session, switchOnMessage()))
+        return false;
 
     QDBusConnection connection = QDBusConnection::connectToBus(*address, m_connectionName);
     if (!connection.isConnected()) {
@@ -305,6 +353,25 @@ std::optional<QHash<QString, QString>> AtspiBus::documentAttributes(const Access
         attributes.insert(key, value);
     }
     return attributes;
+}
+
+void switchOnAccessibilityBus()
+{
+    if (!QDBusConnection::sessionBus().isConnected()) {
+        printUnavailable(QStringLiteral("no session bus"));
+        return;
+    }
+    callLater(addressQuery(), [](const QDBusMessage& addressReply) {
+        const std::optional<QString> address = plainArgument<QString>(addressReply);
+        if (!address || address->isEmpty()) {
+            printUnavailable(QStringLiteral("no address"));
+            return;
+        }
+        callLater(isEnabledQuery(), [](const QDBusMessage& isEnabledReply) {
+            if (!isSwitchedOn(isEnabledReply))
+                callLater(switchOnMessage(), [](const QDBusMessage&) {});
+        });
+    });
 }
 
 } // namespace vemo

@@ -79,4 +79,10 @@ private:
     QString m_lastError;
 };
 
+// Makes sure, without waiting, that the accessibility bus runs and is switched on: the session
+// bus's launcher is asked for the bus, which starts it, and switched on when it is off. A
+// browser decides at its own start whether to publish its pages there, so this comes before
+// the first tick. A failure is printed as one line.
+void switchOnAccessibilityBus();
+
 } // namespace vemo

@@ -1,7 +1,10 @@
 #include "platform/AtspiScriptRunner.h"
 
+#include "model/Output.h"
 #include "model/TreeItems.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 
 namespace vemo {
@@ -18,6 +21,8 @@ constexpr int maxDepth = 32;
 constexpr int maxNodes = 800;
 constexpr int maxChildren = 512;
 constexpr int maxApplications = 256;
+// A process's status line is a few hundred bytes.
+constexpr qint64 maxStatBytes = 4096;
 
 struct Statement {
     const char* text;
@@ -51,6 +56,27 @@ std::optional<QString> unquotedBody(QStringView body)
         text += body[i];
     }
     return text;
+}
+
+// When a process started, in clock ticks since boot (field 22 of /proc/<pid>/stat).
+std::optional<quint64> processStart(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray stat = file.read(maxStatBytes);
+    // The command name before the fields is in parentheses and may hold any of them itself.
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    if (nameEnd < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(nameEnd + 1).trimmed().split(' ');
+    if (fields.size() < 20)
+        return std::nullopt;
+    bool isNumber = false;
+    const quint64 start = fields[19].toULongLong(&isNumber);
+    if (!isNumber)
+        return std::nullopt;
+    return start;
 }
 
 bool hasState(quint64 states, int state)
@@ -109,8 +135,27 @@ QString withoutBrowserSuffix(const QString& windowName, const QString& browserNa
 }
 
 AtspiScriptRunner::AtspiScriptRunner(WindowProbe& probe, AppCatalog& catalog)
-    : m_probe(probe), m_catalog(catalog), m_bus(callTimeout)
+    : m_probe(probe),
+      m_catalog(catalog),
+      m_bus(callTimeout),
+      m_ownStart(processStart(QCoreApplication::applicationPid()))
 {
+}
+
+void AtspiScriptRunner::askForRestartOnce(const QString& applicationName, qint64 pid)
+{
+    if (m_checkedProcesses.contains(pid))
+        return;
+    m_checkedProcesses.insert(pid);
+    // A running browser never joins the bus later, so one that started before this program
+    // switched the bus on must be restarted; a younger one may still be on its way there.
+    const std::optional<quint64> start = processStart(pid);
+    if (!start || !m_ownStart || *start >= *m_ownStart)
+        return;
+    printLine(QStringLiteral("%1 (process %2) started before the accessibility bus was on: restart it once (with "
+                             "--force-renderer-accessibility) for its tabs to be read.")
+                  .arg(applicationName)
+                  .arg(pid));
 }
 
 ScriptResult AtspiScriptRunner::failure(const QString& what) const
@@ -153,6 +198,8 @@ ScriptResult AtspiScriptRunner::run(const QString& source)
     if (!locateApplication(*window)) {
         if (m_bus.hasStalled())
             return failure(QStringLiteral("Cannot reach \"%1\"").arg(script->applicationName));
+        if (script->question != BrowserScript::Question::FrontWindowName)
+            askForRestartOnce(script->applicationName, window->pid);
         return byWindowName(*script, window->title, script->applicationName);
     }
     return answer(*script, *window);

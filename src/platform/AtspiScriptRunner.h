@@ -3,6 +3,7 @@
 #include "capture/DesktopInterfaces.h"
 #include "platform/AtspiBus.h"
 
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -35,9 +36,11 @@ QString withoutBrowserSuffix(const QString& windowName, const QString& browserNa
 // showing web document, whose name is the page title and whose document attribute "URI" (or
 // "DocURL") is the page address. A browser that keeps its pages off the bus, or is not on
 // the bus at all, is still named by its window: the tab title is the window's name without
-// the browser's ending and the URL is empty. The path to the document is kept while the same
-// window stays in front and is checked again at every run. Every call is bounded in time and the tree walk in depth and
-// size, so a hanging browser costs a tick its sample, never the program its window.
+// the browser's ending and the URL is empty; for a browser process not on the bus that started
+// before this program, one line says once that it must be restarted. The path to the document
+// is kept while the same window stays in front and is checked again at every run. Every call
+// is bounded in time and the tree walk in depth and size, so a hanging browser costs a tick
+// its sample, never the program its window.
 // Main thread only.
 class AtspiScriptRunner final : public ScriptRunner {
 public:
@@ -67,11 +70,17 @@ private:
     ScriptResult byWindowName(const BrowserScript& script, const std::optional<QString>& windowName,
                               const QString& browserName) const;
     ScriptResult failure(const QString& what) const;
+    // Says once per browser process not on the bus, when it started before this program, that
+    // it must be restarted for its tabs to be read.
+    void askForRestartOnce(const QString& applicationName, qint64 pid);
 
     WindowProbe& m_probe;
     AppCatalog& m_catalog;
     AtspiBus m_bus;
     Target m_target;
+    // When this program's process started, and the browser processes already looked at.
+    std::optional<quint64> m_ownStart;
+    QSet<qint64> m_checkedProcesses;
 };
 
 } // namespace vemo

@@ -133,6 +133,10 @@ void VemoApp::installMenus(MainWindow& window)
 
 void VemoApp::start()
 {
+    // Before the first tick, which showing the main window schedules: a browser publishes its
+    // tabs only when the accessibility bus was on at its own start.
+    if (m_probe.isTrusted())
+        switchOnAccessibilityBus();
     // The window's appearance makes the built-in records the journal's captures may need.
     m_mainWindow->show();
     m_engine.recordJournalCaptures(*m_sharedModelContainer);

@@ -35,8 +35,9 @@ public:
     explicit VemoApp(std::unique_ptr<ModelContext> modelContext, QObject* parent = nullptr);
     ~VemoApp() override;
 
-    // Shows the main window, records the captures an earlier run left in the journal, shows
-    // the tray item, then runs the delegate's launch handler.
+    // When capture is trusted, switches the accessibility bus on; then shows the main window,
+    // records the captures an earlier run left in the journal, shows the tray item, then runs
+    // the delegate's launch handler.
     void start();
 
     void reopenMainWindow();

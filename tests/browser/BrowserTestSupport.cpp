@@ -2,7 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QDir>
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <QTest>
@@ -25,7 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto chromiumStartTimeout = std::chrono::seconds(120);
+constexpr auto chromiumStartTimeout = std::chrono::seconds(60);
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -154,7 +158,8 @@ QByteArray htmlPage(const QString& title, const QString& script)
     return (html + QStringLiteral("</body></html>")).toUtf8();
 }
 
-Chromium::Chromium(bool isPagePublished) : m_isPagePublished(isPagePublished)
+Chromium::Chromium(bool isPagePublished)
+    : m_isPagePublished(isPagePublished), m_profile(QDir::home().filePath(QStringLiteral("chromium-XXXXXX")))
 {
     m_process.setChildProcessModifier([] {
         // A group of its own lets the test wait for all of the browser's processes; and a
@@ -194,6 +199,8 @@ QStringList Chromium::arguments(const QString& url) const
 
 bool Chromium::start(const QString& url)
 {
+    if (!m_profile.isValid())
+        return false;
     m_process.start(QStringLiteral("chromium"), arguments(url));
     return m_process.waitForStarted(int(std::chrono::milliseconds(chromiumStartTimeout).count()));
 }
@@ -238,6 +245,17 @@ std::optional<quint32> waitForWindow(qint64 pid, const QString& title, std::chro
     }
 }
 
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
+}
+
 bool setActiveWindow(quint32 window)
 {
     return runHelperRootMode({QStringLiteral("--set-active"), QString::number(window)});
@@ -250,13 +268,29 @@ OtherWindow::OtherWindow(const QString& title)
                                 QString::number(QCoreApplication::applicationPid()), QStringLiteral("--activate")});
 }
 
-bool startAccessibilityBus()
+bool isPrivateDesktop()
 {
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(
+    return !qEnvironmentVariableIsEmpty("DISPLAY") &&
+           qEnvironmentVariable("VEMO_TEST_DISPLAY") == qEnvironmentVariable("DISPLAY");
+}
+
+bool isAccessibilityBusStarted()
+{
+    const QDBusReply<bool> reply =
+        QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus"));
+    return reply.isValid() && reply.value();
+}
+
+std::optional<bool> isAccessibilityEnabled()
+{
+    QDBusMessage query =
         QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
-        QDBus::Block, 30000);
-    return reply.type() == QDBusMessage::ReplyMessage;
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    query << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
+    const QDBusReply<QDBusVariant> reply = QDBusConnection::sessionBus().call(query, QDBus::Block, 30000);
+    if (!reply.isValid() || reply.value().variant().metaType() != QMetaType::fromType<bool>())
+        return std::nullopt;
+    return reply.value().variant().toBool();
 }
 
 } // namespace vemo::test

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QTcpSocket;
@@ -44,7 +45,7 @@ private:
 // An HTML page with this title and an optional script.
 QByteArray htmlPage(const QString& title, const QString& script = {});
 
-// Chromium from the system's packages, in a profile of its own under the test's display.
+// Chromium from the system's packages, in a profile of its own in HOME, under the test's display.
 class Chromium {
 public:
     // `isPagePublished`: with --force-renderer-accessibility, the pages are on the bus.
@@ -71,6 +72,10 @@ private:
 // The top-level window of process `pid` titled `title`, waited for while the event loop runs.
 std::optional<quint32> waitForWindow(qint64 pid, const QString& title, std::chrono::milliseconds timeout);
 
+// Runs the event loop until `condition` holds or `timeout` passes; whether it holds. A failed
+// wait costs the timeout once (QTRY_* waits twice more to report how long it would have taken).
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
 // Makes `window` the root's _NET_ACTIVE_WINDOW (0: no active window).
 bool setActiveWindow(quint32 window);
 
@@ -85,7 +90,12 @@ private:
     bool m_isShown = false;
 };
 
-// Asks the session bus for the accessibility bus, which starts its launcher.
-bool startAccessibilityBus();
+// Whether this runs on a private test desktop (scripts/with-desktop): a browser started here
+// writes into HOME.
+bool isPrivateDesktop();
+// Whether the accessibility bus's launcher runs on the session bus.
+bool isAccessibilityBusStarted();
+// The accessibility bus's IsEnabled status, from its launcher (which the question starts).
+std::optional<bool> isAccessibilityEnabled();
 
 } // namespace vemo::test

@@ -6,6 +6,7 @@
 #include "platform/AtspiScriptRunner.h"
 #include "platform/DesktopEntries.h"
 #include "platform/X11WindowProbe.h"
+#include "support/StdoutCapture.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,10 @@ using namespace vemo::test;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Chromium shows its window and publishes its page within seconds; these bound a failure.
+constexpr auto windowTimeout = 60s;
+constexpr auto answerTimeout = 20s;
 
 const QString frontWindowName = QStringLiteral("set appTitle to get the name of the front window");
 const QString activeTabTitle = QStringLiteral("set appTitle to the name of the active tab of the front window");
@@ -59,6 +64,14 @@ QString answer(ScriptRunner& runner, const QString& source)
         break;
     }
     return QStringLiteral("<no text>");
+}
+
+// The runner's answer once it is `expected`, else its last answer when the wait ends.
+QString awaitAnswer(ScriptRunner& runner, const QString& source, const QString& expected)
+{
+    QString last;
+    waitUntil([&] { return (last = answer(runner, source)) == expected; }, answerTimeout);
+    return last;
 }
 
 class CountingProbe final : public WindowProbe {
@@ -227,8 +240,9 @@ class ChromiumTests : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under scripts/with-desktop");
-        QVERIFY2(startAccessibilityBus(), "the accessibility bus launcher did not start");
+        QVERIFY2(isPrivateDesktop(), "run under scripts/with-desktop");
+        // Chromium publishes its pages only when the bus is on at its own start.
+        QVERIFY2(isAccessibilityEnabled() == true, "the test desktop's accessibility bus is not on");
         QVERIFY(m_server.listen());
         m_server.setPage(QStringLiteral("/first"),
                          htmlPage(QStringLiteral("First Page"),
@@ -248,10 +262,16 @@ private slots:
 
         m_browser = std::make_unique<Chromium>(true);
         QVERIFY(m_browser->start(m_server.url(QStringLiteral("/first"))));
-        const std::optional<quint32> window = waitForWindow(m_browser->pid(), QStringLiteral("First Page - Chromium"), 120s);
+        const std::optional<quint32> window =
+            waitForWindow(m_browser->pid(), QStringLiteral("First Page - Chromium"), windowTimeout);
         QVERIFY2(window, qPrintable(QStringLiteral("no browser window; see ") + m_browser->logPath()));
         m_firstWindow = *window;
         m_runner = std::make_unique<AtspiScriptRunner>(m_probe, m_catalog);
+        // Every case needs the page on the bus: without it they all fail here, at once.
+        QVERIFY(setActiveWindow(m_firstWindow));
+        const QString url = m_server.url(QStringLiteral("/first"));
+        QVERIFY2(awaitAnswer(*m_runner, urlScript(m_appName), url) == url,
+                 "Chromium does not publish its page on the accessibility bus");
     }
 
     void init() { QVERIFY(setActiveWindow(m_firstWindow)); }
@@ -276,27 +296,30 @@ private slots:
         QFETCH(QString, titleStatement);
         QFETCH(QString, urlStatement);
         // The page reaches the bus a little after its window appears.
-        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName, titleStatement)),
-                                  QStringLiteral("First Page"), 60000);
+        const QString title = QStringLiteral("First Page");
+        QCOMPARE(awaitAnswer(*m_runner, titleScript(m_appName, titleStatement), title), title);
         QCOMPARE(answer(*m_runner, urlScript(m_appName, urlStatement)), m_server.url(QStringLiteral("/first")));
         QCOMPARE(answer(*m_runner, titleScript(m_appName, frontWindowName)), QStringLiteral("First Page - Chromium"));
     }
 
     void followsThePageAsItChanges()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)), QStringLiteral("First Page"), 60000);
+        const QString first = QStringLiteral("First Page");
+        QCOMPARE(awaitAnswer(*m_runner, titleScript(m_appName), first), first);
 
         // The page renames itself and rewrites its address in place.
         m_server.openGate(QStringLiteral("rename"));
-        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)), QStringLiteral("Renamed Page"), 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, urlScript(m_appName)), m_server.url(QStringLiteral("/renamed")),
-                                  60000);
+        const QString renamed = QStringLiteral("Renamed Page");
+        const QString renamedUrl = m_server.url(QStringLiteral("/renamed"));
+        QCOMPARE(awaitAnswer(*m_runner, titleScript(m_appName), renamed), renamed);
+        QCOMPARE(awaitAnswer(*m_runner, urlScript(m_appName), renamedUrl), renamedUrl);
 
         // Then it leaves for another page.
         m_server.openGate(QStringLiteral("navigate"));
-        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)), QStringLiteral("Second Page"), 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, urlScript(m_appName)), m_server.url(QStringLiteral("/second")),
-                                  60000);
+        const QString second = QStringLiteral("Second Page");
+        const QString secondUrl = m_server.url(QStringLiteral("/second"));
+        QCOMPARE(awaitAnswer(*m_runner, titleScript(m_appName), second), second);
+        QCOMPARE(awaitAnswer(*m_runner, urlScript(m_appName), secondUrl), secondUrl);
     }
 
     void readsTheWindowInFront()
@@ -309,7 +332,7 @@ private slots:
                                            std::pair{*left, QStringLiteral("left")}}) {
             QVERIFY(setActiveWindow(window));
             const QString title = page.at(0).toUpper() + page.mid(1) + QStringLiteral(" Page");
-            QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)), title, 60000);
+            QCOMPARE(awaitAnswer(*m_runner, titleScript(m_appName), title), title);
             QCOMPARE(answer(*m_runner, urlScript(m_appName)), m_server.url(u'/' + page));
             QCOMPARE(answer(*m_runner, titleScript(m_appName, frontWindowName)), title + QStringLiteral(" - Chromium"));
         }
@@ -327,7 +350,8 @@ private slots:
     {
         QFETCH(QString, scriptName);
         QFETCH(QString, front);
-        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)).startsWith(u'<'), false, 60000);
+        QVERIFY(waitUntil([this] { return !answer(*m_runner, titleScript(m_appName)).startsWith(u'<'); },
+                          answerTimeout));
 
         std::unique_ptr<OtherWindow> other;
         if (front == QLatin1String("other")) {
@@ -365,17 +389,35 @@ private slots:
 
         // The browser on the bus is read from the bus again once it is in front.
         QVERIFY(setActiveWindow(m_firstWindow));
-        QTRY_COMPARE_WITH_TIMEOUT(answer(runner, urlScript(m_appName)).startsWith(QStringLiteral("http")), true, 60000);
+        QVERIFY(waitUntil([&] { return answer(runner, urlScript(m_appName)).startsWith(QStringLiteral("http")); },
+                          answerTimeout));
+    }
+
+    void asksNoRestartOfABrowserStartedLater()
+    {
+        // A browser started after this program is not on the bus only while it is on its way.
+        StdoutCapture output;
+        OtherWindow other(QStringLiteral("Notes - Chromium"));
+        QVERIFY(other.isShown());
+        OneAppCatalog browserCatalog(AppEntry{QStringLiteral("chromium"), m_appName, {}});
+        AtspiScriptRunner runner(m_probe, browserCatalog);
+        for (int run = 0; run < 2; ++run) {
+            QCOMPARE(answer(runner, titleScript(m_appName)), QStringLiteral("Notes"));
+            QCOMPARE(answer(runner, urlScript(m_appName)), QString());
+        }
+        QCOMPARE(output.lines(), QStringList());
     }
 
     void namesTheTabByItsWindowWhenThePageIsNotPublished()
     {
         Chromium plain(false);
         QVERIFY(plain.start(m_server.url(QStringLiteral("/plain"))));
-        const std::optional<quint32> window = waitForWindow(plain.pid(), QStringLiteral("Plain Page - Chromium"), 120s);
+        const std::optional<quint32> window =
+            waitForWindow(plain.pid(), QStringLiteral("Plain Page - Chromium"), windowTimeout);
         QVERIFY2(window, qPrintable(QStringLiteral("no browser window; see ") + plain.logPath()));
         QVERIFY(setActiveWindow(*window));
-        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)), QStringLiteral("Plain Page"), 60000);
+        const QString title = QStringLiteral("Plain Page");
+        QCOMPARE(awaitAnswer(*m_runner, titleScript(m_appName), title), title);
         QCOMPARE(answer(*m_runner, urlScript(m_appName)), QString());
         QCOMPARE(answer(*m_runner, titleScript(m_appName, frontWindowName)), QStringLiteral("Plain Page - Chromium"));
         setActiveWindow(m_firstWindow);
@@ -387,7 +429,8 @@ private slots:
         const std::optional<quint32> window = openWindow(QStringLiteral("/capture"), QStringLiteral("Capture Page"));
         QVERIFY(window);
         QVERIFY(setActiveWindow(*window));
-        QTRY_COMPARE_WITH_TIMEOUT(answer(*m_runner, titleScript(m_appName)), QStringLiteral("Capture Page"), 60000);
+        const QString title = QStringLiteral("Capture Page");
+        QCOMPARE(awaitAnswer(*m_runner, titleScript(m_appName), title), title);
 
         StoreFixture fixture;
         const ProjectPtr others = Project::makeNameChangeOnly(QStringLiteral("Others"), true);
@@ -429,7 +472,7 @@ private:
     {
         if (!m_browser->openWindow(m_server.url(path)))
             return std::nullopt;
-        return waitForWindow(m_browser->pid(), title + QStringLiteral(" - Chromium"), 120s);
+        return waitForWindow(m_browser->pid(), title + QStringLiteral(" - Chromium"), windowTimeout);
     }
 
     PageServer m_server;
