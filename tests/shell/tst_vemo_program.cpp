@@ -1,5 +1,5 @@
 // The real program in a temporary home: capture under Xvfb with helper windows, an orderly
-// end on SIGTERM, one instance per user, and a store that cannot be opened.
+// end on SIGTERM, one instance per user, a store that cannot be opened, and no display.
 #include "support/HelperWindow.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -77,6 +77,7 @@ class TestVemoProgram : public QObject {
 private slots:
     void recordsWhatIsInFront();
     void unopenableStoreEndsTheProgram();
+    void withoutDisplayTheProgramSaysSoAndEnds();
 };
 
 void TestVemoProgram::recordsWhatIsInFront()
@@ -171,6 +172,24 @@ void TestVemoProgram::unopenableStoreEndsTheProgram()
     QFile store(home.storePath());
     QVERIFY(store.open(QIODevice::ReadOnly));
     QCOMPARE(store.readAll(), notAStore);
+}
+
+void TestVemoProgram::withoutDisplayTheProgramSaysSoAndEnds()
+{
+    Home home;
+    QProcessEnvironment environment = home.environment;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(variable));
+    QProcess vemo;
+    vemo.setProcessEnvironment(environment);
+    vemo.start(QStringLiteral(VEMO_EXECUTABLE), QStringList());
+    QVERIFY(vemo.waitForFinished(15000));
+    QCOMPARE(vemo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(vemo.exitCode(), 1);
+    const QByteArray output = vemo.readAllStandardOutput();
+    QCOMPARE(output.count('\n'), 1);
+    QVERIFY2(output.startsWith("Vemo needs a graphical session"), output.constData());
+    QVERIFY(!QFileInfo::exists(home.storePath()));
 }
 
 QTEST_GUILESS_MAIN(TestVemoProgram)
