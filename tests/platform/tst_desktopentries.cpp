@@ -44,6 +44,7 @@ class DesktopEntriesTest : public QObject {
 
 private slots:
     void scanKeepsDiscoveryOrderAndSkipsWhatIsNoApplication();
+    void linkedFoldersAreFollowedOnlyOnceAndInsideTheApplicationFolders();
     void folderThatCannotBeListed_data();
     void folderThatCannotBeListed();
     void localizedName_data();
@@ -88,6 +89,24 @@ void DesktopEntriesTest::scanKeepsDiscoveryOrderAndSkipsWhatIsNoApplication()
     QCOMPARE(output.lines(), QStringList());
     QCOMPARE(ids, QStringList({"a", "b", "nodisplay", "sub-c", "a", "z", "a", "deep-er-x", "h"}));
     QCOMPARE(listInstalledAppBundleIds(), ids);
+}
+
+void DesktopEntriesTest::linkedFoldersAreFollowedOnlyOnceAndInsideTheApplicationFolders()
+{
+    Folders f;
+    writeFile(f.sys1("a.desktop"), appEntry("A"));
+    writeFile(f.sys1("sub/c.desktop"), appEntry("C"));
+    // Listing skips dot folders: only the link reaches this one.
+    writeFile(f.sys1(".kit/k.desktop"), appEntry("K"));
+    QVERIFY(QFile::link(f.sys1(".kit"), f.sys1("kit")));
+    QVERIFY(QFile::link(QStringLiteral("/"), f.sys1("root")));
+    QVERIFY(QFile::link(f.sys1(""), f.sys1("loop")));
+    writeFile(f.root.filePath(QStringLiteral("elsewhere/e.desktop")), appEntry("E"));
+    QVERIFY(QFile::link(f.root.filePath(QStringLiteral("elsewhere")), f.sys1("outside")));
+    writeFile(f.sys2("z.desktop"), appEntry("Z"));
+    QVERIFY(QFile::link(f.sys1("sub"), f.sys2("again")));
+
+    QCOMPARE(DesktopEntries().installedAppBundleIds(), QStringList({"a", "kit-k", "sub-c", "z"}));
 }
 
 void DesktopEntriesTest::folderThatCannotBeListed_data()
