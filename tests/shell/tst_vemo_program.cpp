@@ -1,5 +1,5 @@
 // The real program in a temporary home: capture under Xvfb with helper windows, an orderly
-// end on SIGTERM, one instance per user, a store that cannot be opened, and no display.
+// end on SIGTERM, one instance per user, and a store that cannot be opened.
 #include "support/HelperWindow.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
