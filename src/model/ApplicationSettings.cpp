@@ -79,8 +79,10 @@ bool ApplicationSettings::flag(const char* key) const { return current(key).toBo
 
 double ApplicationSettings::timerInterval() const
 {
+    // The setter's lower bound holds also for a hand-edited file: the capture timer and the
+    // merge of samples must agree on one interval.
     const double value = number(kTimerInterval);
-    return value == 0 ? 1 : value;
+    return value < 1 ? 1 : value;
 }
 
 double ApplicationSettings::maximumGapLength() const

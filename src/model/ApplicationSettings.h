@@ -19,7 +19,7 @@ public:
     // Settings kept in `settings` (not owned), for tests.
     explicit ApplicationSettings(QSettings* settings);
 
-    double timerInterval() const;            // 1 when stored 0 or absent
+    double timerInterval() const;            // 1 when below 1 or absent
     double maximumGapLength() const;         // 60 when stored 0 or absent
     double minimumDurationToRecord() const;  // 1 when stored 0 or absent
     double minimumDurationToDisplay() const; // 1 when below 1

@@ -258,12 +258,25 @@ std::optional<QStringList> listFolder(const QString& path, int* errorCode)
     return names;
 }
 
-using FolderVisits = std::set<std::pair<dev_t, ino_t>>;
+// What one scan of every folder shares: the name suffixes to look for, the folders entered so
+// far, and the real paths of the `applications` folders, outside which no link is followed.
+struct ScanState {
+    QStringList suffixes;
+    std::set<std::pair<dev_t, ino_t>> visited;
+    QStringList roots;
+};
+
+bool isInsideRoots(const QString& path, const QStringList& roots)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    return std::any_of(roots.begin(), roots.end(), [&](const QString& root) {
+        return target == root || target.startsWith(root + u'/');
+    });
+}
 
 // Every valid entry below `dir`, with IDs prefixed by the subfolder path, in name order.
 // Returns the error of listing `dir` itself (0 when it could be listed).
-int scanFolder(const QString& dir, const QString& idPrefix, int depth, const QStringList& suffixes,
-               FolderVisits& visited, std::vector<ParsedEntry>& out)
+int scanFolder(const QString& dir, const QString& idPrefix, int depth, ScanState& state, std::vector<ParsedEntry>& out)
 {
     int errorCode = 0;
     const std::optional<QStringList> names = listFolder(dir, &errorCode);
@@ -271,16 +284,22 @@ int scanFolder(const QString& dir, const QString& idPrefix, int depth, const QSt
         return errorCode;
     for (const QString& name : *names) {
         const QString path = dir + u'/' + name;
+        const QByteArray encoded = QFile::encodeName(path);
         struct stat info {};
-        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        if (::lstat(encoded.constData(), &info) != 0)
+            continue;
+        const bool isLink = S_ISLNK(info.st_mode);
+        if (isLink && ::stat(encoded.constData(), &info) != 0)
             continue;
         if (S_ISDIR(info.st_mode)) {
-            // Linked folders could form a loop: each folder is entered once.
-            if (depth < kMaxFolderDepth && visited.insert({info.st_dev, info.st_ino}).second)
-                scanFolder(path, idPrefix + name + u'-', depth + 1, suffixes, visited, out);
+            // Each folder is entered once, so linked folders cannot loop; a link leading out of
+            // the applications folders (to "/", say) would walk the whole file system.
+            if (depth < kMaxFolderDepth && (!isLink || isInsideRoots(path, state.roots))
+                && state.visited.insert({info.st_dev, info.st_ino}).second)
+                scanFolder(path, idPrefix + name + u'-', depth + 1, state, out);
         } else if (name.endsWith(kDesktopSuffix) && name.size() > kDesktopSuffix.size()) {
             const QString bundleId = idPrefix + name.chopped(kDesktopSuffix.size());
-            if (std::optional<ParsedEntry> parsed = readDesktopEntry(path, bundleId, suffixes))
+            if (std::optional<ParsedEntry> parsed = readDesktopEntry(path, bundleId, state.suffixes))
                 out.push_back(std::move(*parsed));
         }
     }
@@ -290,14 +309,13 @@ int scanFolder(const QString& dir, const QString& idPrefix, int depth, const QSt
 // One top-level `applications` folder. A folder that does not exist is normal (most entries of
 // $XDG_DATA_DIRS have none) and is skipped silently; one that exists but cannot be listed is
 // printed when it is a system folder. Failures inside the user's folder stay silent.
-std::vector<ParsedEntry> scanApplicationFolder(const ApplicationFolder& folder, const QStringList& suffixes)
+std::vector<ParsedEntry> scanApplicationFolder(const ApplicationFolder& folder, ScanState& state)
 {
     std::vector<ParsedEntry> found;
-    FolderVisits visited;
     struct stat info {};
     if (::stat(QFile::encodeName(folder.path).constData(), &info) == 0)
-        visited.insert({info.st_dev, info.st_ino});
-    const int errorCode = scanFolder(folder.path, QString(), 0, suffixes, visited, found);
+        state.visited.insert({info.st_dev, info.st_ino});
+    const int errorCode = scanFolder(folder.path, QString(), 0, state, found);
     if (errorCode != 0 && errorCode != ENOENT && folder.isSystem)
         printLine(QStringLiteral("ファイル操作エラー: ") + qt_error_string(errorCode));
     return found;
@@ -431,11 +449,18 @@ void DesktopEntries::rescan()
     m_byStartupWMClass.clear();
     m_byExecName.clear();
 
-    const QStringList suffixes = localeSuffixes(messagesLocaleName());
+    const std::vector<ApplicationFolder> folders = applicationFolders();
+    ScanState state;
+    state.suffixes = localeSuffixes(messagesLocaleName());
+    for (const ApplicationFolder& folder : folders) {
+        const QString real = QFileInfo(folder.path).canonicalFilePath();
+        if (!real.isEmpty())
+            state.roots << real;
+    }
     std::vector<ParsedEntry> userEntries;
     std::vector<ParsedEntry> systemEntries;
-    for (const ApplicationFolder& folder : applicationFolders()) {
-        std::vector<ParsedEntry> found = scanApplicationFolder(folder, suffixes);
+    for (const ApplicationFolder& folder : folders) {
+        std::vector<ParsedEntry> found = scanApplicationFolder(folder, state);
         for (const ParsedEntry& parsed : found)
             m_discoveredIds << parsed.entry.bundleId;
         std::vector<ParsedEntry>& target = folder.isSystem ? systemEntries : userEntries;

@@ -8,12 +8,19 @@
 #include <memory>
 #include <vector>
 
+// Xlib last: its macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xlib-xcb.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace vemo {
 
 namespace {
 
 // Caps in bytes for what other programs store on their windows.
 constexpr uint32_t kMaxTitleBytes = 16 * 1024;
+// Xlib garbles a run of more than 4095 two-byte characters; this much compound text holds none.
+constexpr qsizetype kMaxCompoundTextBytes = 8 * 1024;
 constexpr uint32_t kMaxIdBytes = 1024;
 constexpr uint32_t kMaxSupportedAtoms = 4096;
 // Frames of reparenting window managers are shallow; the client sits one or two levels down.
@@ -101,7 +108,13 @@ X11WindowProbe::X11WindowProbe(QByteArray displayName) : m_displayName(std::move
                   || qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
 }
 
-X11WindowProbe::~X11WindowProbe() { disconnect(); }
+X11WindowProbe::~X11WindowProbe()
+{
+    disconnect();
+    // Closing waits for the server's answer; on a broken connection Xlib would end the process.
+    if (m_xlib && !xcb_connection_has_error(XGetXCBConnection(m_xlib)))
+        XCloseDisplay(m_xlib);
+}
 
 void X11WindowProbe::disconnect()
 {
@@ -302,14 +315,15 @@ std::optional<FrontWindow> X11WindowProbe::readWindow(xcb_window_t window, bool*
         xcb_atom_t type = XCB_ATOM_NONE;
         if (auto legacy = bytesOf(wmNameReply.get(), {XCB_ATOM_STRING, m_atoms.utf8String, m_atoms.compoundText}, &type,
                                   &isTruncated)) {
-            // Compound text starts out in Latin-1; with escape sequences it switches character
-            // sets, which is not decoded here.
+            // Compound text starts out in Latin-1; only escape sequences switch character sets.
             if (type == m_atoms.utf8String) {
                 if (isTruncated)
                     chopIncompleteUtf8(*legacy);
                 front.title = QString::fromUtf8(*legacy);
             } else if (type == XCB_ATOM_STRING || !legacy->contains('\x1b')) {
                 front.title = QString::fromLatin1(*legacy);
+            } else {
+                front.title = decodeCompoundText(*legacy);
             }
         }
     }
@@ -335,6 +349,44 @@ std::optional<FrontWindow> X11WindowProbe::readWindow(xcb_window_t window, bool*
     else if (const std::optional<uint32_t> pid = cardinalOf(netWmPidReply.get(), XCB_ATOM_CARDINAL); pid && *pid > 0)
         front.pid = *pid;
     return front;
+}
+
+// Nothing when no Xlib display can be opened or Xlib cannot convert the text. Xlib reads
+// compound text with its own character-set tables, whatever the locale.
+std::optional<QString> X11WindowProbe::decodeCompoundText(const QByteArray& bytes)
+{
+    if (!m_xlib) {
+        m_xlib = XOpenDisplay(m_displayName.isEmpty() ? nullptr : m_displayName.constData());
+        if (!m_xlib)
+            return std::nullopt;
+        // Interned once, together: the conversions look both up and then find them cached,
+        // so decoding never waits for the server.
+        char* names[] = {const_cast<char*>("COMPOUND_TEXT"), const_cast<char*>("UTF8_STRING")};
+        Atom atoms[2] = {};
+        XInternAtoms(m_xlib, names, 2, False, atoms);
+        m_xlibCompoundText = atoms[0];
+    }
+    XTextProperty property{};
+    property.value = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.constData()));
+    property.encoding = m_xlibCompoundText;
+    property.format = 8;
+    property.nitems = static_cast<unsigned long>(std::min(bytes.size(), kMaxCompoundTextBytes));
+    char** list = nullptr;
+    int count = 0;
+    // A positive result counts the characters Xlib could not convert; the rest is kept.
+    const int result = Xutf8TextPropertyToTextList(m_xlib, &property, &list, &count);
+    std::optional<QString> text;
+    if (result >= 0 && count > 0 && list) {
+        QByteArray utf8(list[0]);
+        if (utf8.size() > qsizetype(kMaxTitleBytes)) {
+            utf8.truncate(kMaxTitleBytes);
+            chopIncompleteUtf8(utf8);
+        }
+        text = QString::fromUtf8(utf8);
+    }
+    if (list)
+        XFreeStringList(list);
+    return text;
 }
 
 } // namespace vemo

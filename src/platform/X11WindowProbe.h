@@ -8,6 +8,8 @@
 
 #include <optional>
 
+struct _XDisplay;
+
 namespace vemo {
 
 // The window in front on an X11 display, read from the root's _NET_ACTIVE_WINDOW and the
@@ -46,6 +48,7 @@ private:
     std::optional<xcb_window_t> activeWindow();
     std::optional<xcb_window_t> clientOf(xcb_window_t frame);
     std::optional<FrontWindow> readWindow(xcb_window_t window, bool* hasWmState);
+    std::optional<QString> decodeCompoundText(const QByteArray& bytes);
 
     QByteArray m_displayName;
     bool m_isWayland = false;
@@ -53,6 +56,10 @@ private:
     xcb_window_t m_root = XCB_WINDOW_NONE;
     bool m_hasRes = false;
     Atoms m_atoms;
+    // Compound text that switches character sets is decoded by Xlib, which wants a display of
+    // its own: opened at the first such title, kept while the probe lives.
+    _XDisplay* m_xlib = nullptr;
+    unsigned long m_xlibCompoundText = 0;
 };
 
 } // namespace vemo

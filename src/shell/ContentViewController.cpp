@@ -14,6 +14,7 @@
 #include "storage/ProjectQueries.h"
 #include "storage/UsageQueries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -92,24 +93,14 @@ void ContentViewController::handleAppear()
         m_state.setSelectedItems({m_treeModel.root().id});
 }
 
-int ContentViewController::captureIntervalMilliseconds(double seconds)
-{
-    if (!std::isfinite(seconds) || seconds <= 0)
-        return 1000;
-    const double milliseconds = std::round(seconds * 1000);
-    if (milliseconds < 1)
-        return 1;
-    if (milliseconds > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    return int(milliseconds);
-}
-
 void ContentViewController::startCaptureTimer()
 {
     if (m_captureTimer)
         return;
     m_captureTimer = std::make_unique<QTimer>();
-    m_captureTimer->setInterval(captureIntervalMilliseconds(m_settings.timerInterval()));
+    // The settings give at least one second; a huge value runs at the longest period a timer has.
+    const double milliseconds = std::round(m_settings.timerInterval() * 1000);
+    m_captureTimer->setInterval(int(std::min(milliseconds, double(std::numeric_limits<int>::max()))));
     connect(m_captureTimer.get(), &QTimer::timeout, this, &ContentViewController::captureTimerFired);
     m_captureTimer->start();
     m_state.setIsCapturing(true);

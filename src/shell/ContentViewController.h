@@ -85,10 +85,6 @@ public:
     // The productivity timer, nullptr before the first appearance.
     const QTimer* productivityTimer() const { return m_productivityTimer.get(); }
 
-    // The capture timer's period in milliseconds for a "timerInterval" in seconds: 0 means
-    // one second, as does a value that is not finite or not positive.
-    static int captureIntervalMilliseconds(double seconds);
-
 private:
     void scheduleFiltersCheck();
     void checkFilters();

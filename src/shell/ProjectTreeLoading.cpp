@@ -1,5 +1,7 @@
 #include "shell/ProjectTreeLoading.h"
 
+#include "platform/ApplicationIcon.h"
+
 #include <QPainter>
 #include <QSet>
 
@@ -129,7 +131,7 @@ QHash<QString, QImage> makeAppIcons(const QStringList& bundleIds,
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         // The whole icon, scaled to fill the square.
-        painter.drawPixmap(QRect(0, 0, 15, 15), icon.pixmap(QSize(64, 64)));
+        painter.drawPixmap(QRect(0, 0, 15, 15), icon.pixmap(QSize(kApplicationIconSize, kApplicationIconSize)));
         painter.end();
         icons.insert(bundleId, image);
     }

@@ -23,6 +23,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,6 +37,20 @@ namespace {
 constexpr int kQuitLockWaitMilliseconds = 5000;
 
 int quitSignalPipe[2] = {-1, -1};
+
+// Qt aborts when no platform can start; without a display of either kind and without a
+// platform chosen by hand, none can.
+bool canStartGui(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return true;
+    }
+    return false;
+}
 
 void onQuitSignal(int)
 {
@@ -273,6 +288,10 @@ void installQuitSignalHandlers()
 
 int runVemo(int argc, char** argv)
 {
+    if (!canStartGui(argc, argv)) {
+        printLine(QStringLiteral("Vemo needs a graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set"));
+        return EXIT_FAILURE;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vemo"));
     QApplication::setApplicationVersion(QStringLiteral(VEMO_VERSION));

@@ -85,7 +85,11 @@ void MergeTests::mergesTimedSamples_data()
     QTest::newRow("interval stored 0 reads as 1") << "0" << "" << "A@0 A@1.5 A@3.1" << "A=2.5" << "";
     QTest::newRow("interval 5: 7.5 s adds 7.5 s") << "5" << "" << "A@0 A@7.5" << "A=7.5" << "";
     QTest::newRow("interval 5: 7.6 s adds 5 s") << "5" << "" << "A@0 A@7.6" << "A=5" << "";
-    QTest::newRow("interval 0.5 stored by hand is used") << "0.5" << "" << "A@0 A@0.75 A@1.6" << "A=1.25" << "";
+    // Below the settings window's lower bound, or not a number: as the timer, one second.
+    QTest::newRow("interval 0.5 stored by hand reads as 1") << "0.5" << "" << "A@0 A@0.75 A@1.6" << "A=1.6" << "";
+    QTest::newRow("interval stored negative reads as 1") << "-3" << "" << "A@0 A@1.5 A@3.1" << "A=2.5" << "";
+    QTest::newRow("interval stored 1e-300 reads as 1") << "1e-300" << "" << "A@0 A@1.5 A@3.1" << "A=2.5" << "";
+    QTest::newRow("interval stored nan reads as 1") << "nan" << "" << "A@0 A@1.5 A@3.1" << "A=2.5" << "";
     QTest::newRow("gap of exactly 60 s keeps the capture open")
         << "" << "60" << "A@0 A@1 A@2 B@62" << "A=2 B=0" << "";
     QTest::newRow("gap of 60.001 s ends it") << "" << "60" << "A@0 A@1 A@2 B@62.001" << "B=0" << "A=2@0-2";

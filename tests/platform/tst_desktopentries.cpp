@@ -4,6 +4,7 @@
 #include "platform/DesktopEntries.h"
 
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QTemporaryDir>
@@ -43,6 +44,7 @@ class DesktopEntriesTest : public QObject {
 
 private slots:
     void scanKeepsDiscoveryOrderAndSkipsWhatIsNoApplication();
+    void linkedFoldersAreFollowedOnlyOnceAndInsideTheApplicationFolders();
     void folderThatCannotBeListed_data();
     void folderThatCannotBeListed();
     void localizedName_data();
@@ -53,6 +55,7 @@ private slots:
     void rescanSeesNewEntries();
     void icon_data();
     void icon();
+    void iconIsReadOncePerRun();
 };
 
 void DesktopEntriesTest::scanKeepsDiscoveryOrderAndSkipsWhatIsNoApplication()
@@ -86,6 +89,24 @@ void DesktopEntriesTest::scanKeepsDiscoveryOrderAndSkipsWhatIsNoApplication()
     QCOMPARE(output.lines(), QStringList());
     QCOMPARE(ids, QStringList({"a", "b", "nodisplay", "sub-c", "a", "z", "a", "deep-er-x", "h"}));
     QCOMPARE(listInstalledAppBundleIds(), ids);
+}
+
+void DesktopEntriesTest::linkedFoldersAreFollowedOnlyOnceAndInsideTheApplicationFolders()
+{
+    Folders f;
+    writeFile(f.sys1("a.desktop"), appEntry("A"));
+    writeFile(f.sys1("sub/c.desktop"), appEntry("C"));
+    // Listing skips dot folders: only the link reaches this one.
+    writeFile(f.sys1(".kit/k.desktop"), appEntry("K"));
+    QVERIFY(QFile::link(f.sys1(".kit"), f.sys1("kit")));
+    QVERIFY(QFile::link(QStringLiteral("/"), f.sys1("root")));
+    QVERIFY(QFile::link(f.sys1(""), f.sys1("loop")));
+    writeFile(f.root.filePath(QStringLiteral("elsewhere/e.desktop")), appEntry("E"));
+    QVERIFY(QFile::link(f.root.filePath(QStringLiteral("elsewhere")), f.sys1("outside")));
+    writeFile(f.sys2("z.desktop"), appEntry("Z"));
+    QVERIFY(QFile::link(f.sys1("sub"), f.sys2("again")));
+
+    QCOMPARE(DesktopEntries().installedAppBundleIds(), QStringList({"a", "kit-k", "sub-c", "z"}));
 }
 
 void DesktopEntriesTest::folderThatCannotBeListed_data()
@@ -300,25 +321,54 @@ void DesktopEntriesTest::icon_data()
 {
     QTest::addColumn<QString>("bundleId");
     QTest::addColumn<bool>("hasIcon");
-    QTest::newRow("absolute image file") << "file-icon" << true;
-    QTest::newRow("absolute file that is no image") << "text-icon" << false;
-    QTest::newRow("absolute file that is missing") << "missing-icon" << false;
-    QTest::newRow("theme name") << "theme-icon" << true;
-    QTest::newRow("unknown theme name") << "unknown-theme-icon" << false;
-    QTest::newRow("entry without icon") << "no-icon" << false;
-    QTest::newRow("unknown identifier") << "no-such-app" << false;
+    QTest::addColumn<QSize>("size"); // of an icon read from a file
+    QTest::newRow("absolute image file") << "file-icon" << true << QSize(16, 16);
+    QTest::newRow("large image read at the drawn size") << "wide-icon" << true << QSize(64, 32);
+    QTest::newRow("vector image of a large size read at the drawn size") << "vector-icon" << true << QSize(64, 64);
+    QTest::newRow("image of more pixels than an icon has") << "huge-icon" << false << QSize();
+    QTest::newRow("image file of many megabytes") << "heavy-icon" << false << QSize();
+    QTest::newRow("absolute file that is no image") << "text-icon" << false << QSize();
+    QTest::newRow("absolute file that is missing") << "missing-icon" << false << QSize();
+    QTest::newRow("theme name") << "theme-icon" << true << QSize();
+    QTest::newRow("unknown theme name") << "unknown-theme-icon" << false << QSize();
+    QTest::newRow("entry without icon") << "no-icon" << false << QSize();
+    QTest::newRow("unknown identifier") << "no-such-app" << false << QSize();
 }
+
+namespace {
+
+// An entry whose Icon= is a PNG file in the fixture folders.
+void writeImageEntry(const Folders& f, const QString& bundleId, const QImage& image, const QByteArray& padding = {})
+{
+    const QString path = f.root.filePath(bundleId + QStringLiteral(".png"));
+    QVERIFY(image.save(path));
+    if (!padding.isEmpty()) {
+        // Readers stop at the image's end: trailing bytes only make the file large.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(padding);
+    }
+    writeFile(f.sys1(bundleId + QStringLiteral(".desktop")), appEntry("Image", "Icon=" + path.toUtf8() + "\n"));
+}
+
+QImage solidImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    return image;
+}
+
+} // namespace
 
 void DesktopEntriesTest::icon()
 {
     QFETCH(QString, bundleId);
     QFETCH(bool, hasIcon);
+    QFETCH(QSize, size);
     Folders f;
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(Qt::red);
     const QString png = f.root.filePath(QStringLiteral("icons/vemotest/16x16/apps/fixture-app.png"));
     QDir().mkpath(QFileInfo(png).absolutePath());
-    QVERIFY(image.save(png));
+    QVERIFY(solidImage(16, 16).save(png));
     writeFile(f.root.filePath(QStringLiteral("icons/vemotest/index.theme")),
               "[Icon Theme]\nName=vemotest\nDirectories=16x16/apps\n\n[16x16/apps]\nSize=16\nType=Fixed\n");
     writeFile(f.root.filePath(QStringLiteral("not-an-image.png")), "plain text");
@@ -326,6 +376,13 @@ void DesktopEntriesTest::icon()
     QIcon::setThemeName(QStringLiteral("vemotest"));
 
     writeFile(f.sys1("file-icon.desktop"), appEntry("File", "Icon=" + png.toUtf8() + "\n"));
+    writeImageEntry(f, QStringLiteral("wide-icon"), solidImage(600, 300));
+    writeImageEntry(f, QStringLiteral("huge-icon"), solidImage(1100, 1100));
+    writeImageEntry(f, QStringLiteral("heavy-icon"), solidImage(16, 16), QByteArray(5 * 1024 * 1024, '\0'));
+    const QString svg = f.root.filePath(QStringLiteral("vector.svg"));
+    writeFile(svg, "<svg xmlns='http://www.w3.org/2000/svg' width='5000' height='5000'>"
+                   "<rect width='5000' height='5000' fill='red'/></svg>");
+    writeFile(f.sys1("vector-icon.desktop"), appEntry("Vector", "Icon=" + svg.toUtf8() + "\n"));
     writeFile(f.sys1("text-icon.desktop"), appEntry("Text", "Icon=" + f.root.filePath("not-an-image.png").toUtf8() + "\n"));
     writeFile(f.sys1("missing-icon.desktop"), appEntry("Missing", "Icon=" + f.root.filePath("gone.png").toUtf8() + "\n"));
     writeFile(f.sys1("theme-icon.desktop"), appEntry("Theme", "Icon=fixture-app\n"));
@@ -336,6 +393,21 @@ void DesktopEntriesTest::icon()
     QCOMPARE(icon.has_value(), hasIcon);
     if (icon)
         QVERIFY(!icon->pixmap(16, 16).isNull());
+    // Nothing larger than the shell draws is kept.
+    if (size.isValid())
+        QCOMPARE(icon->availableSizes(), QList<QSize>{size});
+}
+
+void DesktopEntriesTest::iconIsReadOncePerRun()
+{
+    Folders f;
+    writeImageEntry(f, QStringLiteral("once"), solidImage(32, 32));
+    const std::optional<QIcon> first = applicationIcon(QStringLiteral("once"));
+    QVERIFY(first);
+    writeFile(f.root.filePath(QStringLiteral("once.png")), "no longer an image");
+    const std::optional<QIcon> second = applicationIcon(QStringLiteral("once"));
+    QVERIFY(second);
+    QCOMPARE(second->pixmap(32, 32).toImage(), first->pixmap(32, 32).toImage());
 }
 
 namespace vemo::test {

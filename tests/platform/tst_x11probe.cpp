@@ -70,6 +70,21 @@ void X11ProbeTest::frontWindow_data()
     QTest::newRow("Latin-1 WM_NAME") << QStringList{"--wm-name", "Café"} << QVariant("Café") << "" << "" << "" << "";
     QTest::newRow("UTF-8 WM_NAME") << QStringList{"--property", "WM_NAME", "UTF8_STRING", "Ünï ✓"} << QVariant("Ünï ✓")
                                    << "" << "" << "" << "";
+    // Xt programs write titles beyond Latin-1 as compound text, without _NET_WM_NAME.
+    for (const char* utf8 : {"Привет мир", "Καλημέρα κόσμε", "日本語のタイトル 中文 한국어"}) {
+        const QString text = QString::fromUtf8(utf8);
+        QTest::newRow(qPrintable(QStringLiteral("compound text ") + text))
+            << QStringList{"--property", "WM_NAME", "COMPOUND_TEXT", text} << QVariant(text) << "" << "" << "" << "";
+    }
+    // 8 KiB of compound text are decoded: one 4-byte switch to a two-byte set, then characters.
+    const QString longCjkTitle(10000, QChar(0x65E5));
+    QTest::newRow("capped compound text") << QStringList{"--property", "WM_NAME", "COMPOUND_TEXT", longCjkTitle}
+                                          << QVariant(longCjkTitle.left((8 * 1024 - 4) / 2)) << "" << "" << "" << "";
+    // One byte a character in the property, three in UTF-8: the decoded title is capped too.
+    const QString longKanaTitle(10000, QChar(0xFF71));
+    QTest::newRow("capped decoded compound text")
+        << QStringList{"--property", "WM_NAME", "COMPOUND_TEXT", longKanaTitle}
+        << QVariant(longKanaTitle.left(16 * 1024 / 3)) << "" << "" << "" << "";
     QTest::newRow("no title") << QStringList{"--class", "a,b"} << QVariant() << "a" << "b" << "" << "";
     QTest::newRow("empty title is a title") << QStringList{"--title", ""} << QVariant("") << "" << "" << "" << "";
     QTest::newRow("_NET_WM_NAME of the wrong type")

@@ -9,9 +9,11 @@
 //   --pid N                   _NET_WM_PID (CARDINAL)
 //   --gtk-app-id ID           _GTK_APPLICATION_ID (UTF8_STRING)
 //   --kde-desktop-file ID     _KDE_NET_WM_DESKTOP_FILE (UTF8_STRING)
-//   --property NAME TYPE VALUE  any property; TYPE is UTF8_STRING, STRING, CARDINAL, WINDOW or
-//                             ATOM (VALUE an atom name); for a property of the wrong type
-// Texts are given in UTF-8; STRING properties are stored in Latin-1 as X11 wants them.
+//   --property NAME TYPE VALUE  any property; TYPE is UTF8_STRING, STRING, COMPOUND_TEXT,
+//                             CARDINAL, WINDOW or ATOM (VALUE an atom name); for a property of
+//                             the wrong type
+// Texts are given in UTF-8; STRING properties are stored in Latin-1 as X11 wants them, and
+// COMPOUND_TEXT ones encoded by Xlib, as Xt programs set their titles.
 //   --frame                   puts the window into a parent frame without properties, as a
 //                             reparenting manager does; the printed id stays the client's
 //   --no-wm-state             leaves out WM_STATE, which is otherwise set as a manager would
@@ -42,6 +44,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -109,9 +114,31 @@ std::string latin1(const std::string& utf8)
     return out;
 }
 
+// Compound text as Xlib makes it from UTF-8: Latin-1 where it can, escape sequences to other
+// character sets where it cannot.
+std::string compoundText(const std::string& utf8)
+{
+    static Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        fail("cannot open the display with Xlib");
+    char* list[] = {const_cast<char*>(utf8.c_str())};
+    XTextProperty property{};
+    if (Xutf8TextListToTextProperty(display, list, 1, XCompoundTextStyle, &property) != Success)
+        fail("cannot encode compound text");
+    const std::string bytes(reinterpret_cast<const char*>(property.value), property.nitems);
+    XFree(property.value);
+    return bytes;
+}
+
 bool setProperty(xcb_window_t window, const Property& property)
 {
     const xcb_atom_t name = atom(property.name);
+    if (property.type == "COMPOUND_TEXT") {
+        const std::string bytes = compoundText(property.value);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, name, atom("COMPOUND_TEXT"), 8,
+                            static_cast<uint32_t>(bytes.size()), bytes.data());
+        return true;
+    }
     if (property.type == "UTF8_STRING" || property.type == "STRING") {
         const bool isLatin1 = property.type == "STRING";
         const std::string bytes = isLatin1 ? latin1(property.value) : property.value;

@@ -365,23 +365,30 @@ void TestContentViewController::selectMenuFollowsTheSectionRow()
 
 void TestContentViewController::captureInterval_data()
 {
-    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("stored"); // empty: the key is absent
     QTest::addColumn<int>("milliseconds");
-    QTest::newRow("five seconds") << 5.0 << 5000;
-    QTest::newRow("fraction") << 0.5 << 500;
-    QTest::newRow("zero") << 0.0 << 1000;
-    QTest::newRow("negative") << -3.0 << 1000;
-    QTest::newRow("not a number") << std::nan("") << 1000;
-    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 1000;
-    QTest::newRow("below a millisecond") << 0.0001 << 1;
-    QTest::newRow("beyond the timer's range") << 1e12 << std::numeric_limits<int>::max();
+    QTest::newRow("absent") << "" << 1000;
+    QTest::newRow("five seconds") << "5" << 5000;
+    QTest::newRow("a fraction above one") << "2.5" << 2500;
+    // Written by other means than the settings window, which would store at least 1.
+    QTest::newRow("below one") << "0.5" << 1000;
+    QTest::newRow("zero") << "0" << 1000;
+    QTest::newRow("negative") << "-3" << 1000;
+    QTest::newRow("far below a millisecond") << "1e-300" << 1000;
+    QTest::newRow("not a number") << "nan" << 1000;
+    QTest::newRow("infinite") << "inf" << 1000;
+    QTest::newRow("beyond the timer's range") << "1e12" << std::numeric_limits<int>::max();
 }
 
 void TestContentViewController::captureInterval()
 {
-    QFETCH(double, seconds);
+    QFETCH(QString, stored);
     QFETCH(int, milliseconds);
-    QCOMPARE(ContentViewController::captureIntervalMilliseconds(seconds), milliseconds);
+    Window window;
+    if (!stored.isEmpty())
+        window.store.settingsStore->setValue(QStringLiteral("timerInterval"), stored);
+    window.controller->startCaptureTimer();
+    QCOMPARE(window.controller->captureTimer()->interval(), milliseconds);
 }
 
 void TestContentViewController::pauseAndResumeWithChangedInterval()

@@ -152,6 +152,7 @@ private slots:
     void nextStartRecordsWhatAnEndLeft_data();
     void nextStartRecordsWhatAnEndLeft();
     void unopenableStoreEndsTheProgram();
+    void withoutDisplayTheProgramSaysSoAndEnds();
 };
 
 void TestVemoProgram::recordsWhatIsInFront()
@@ -310,6 +311,24 @@ void TestVemoProgram::unopenableStoreEndsTheProgram()
     QFile store(home.storePath());
     QVERIFY(store.open(QIODevice::ReadOnly));
     QCOMPARE(store.readAll(), notAStore);
+}
+
+void TestVemoProgram::withoutDisplayTheProgramSaysSoAndEnds()
+{
+    Home home;
+    QProcessEnvironment environment = home.environment;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(variable));
+    QProcess vemo;
+    vemo.setProcessEnvironment(environment);
+    vemo.start(QStringLiteral(VEMO_EXECUTABLE), QStringList());
+    QVERIFY(vemo.waitForFinished(15000));
+    QCOMPARE(vemo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(vemo.exitCode(), 1);
+    const QByteArray output = vemo.readAllStandardOutput();
+    QCOMPARE(output.count('\n'), 1);
+    QVERIFY2(output.startsWith("Vemo needs a graphical session"), output.constData());
+    QVERIFY(!QFileInfo::exists(home.storePath()));
 }
 
 QTEST_GUILESS_MAIN(TestVemoProgram)

@@ -115,8 +115,8 @@ void SettingsViewTests::initialTexts_data()
         *row("nothing stored") << QVariantList{none, none, none, none} << QStringList{"1.0", "60.0", "1.0", "1.0"}
                                << isGerman;
         *row("zeros") << QVariantList{"0", "0", "0", "0"} << QStringList{"1.0", "60.0", "1.0", "1.0"} << isGerman;
-        // Only the minimum to display replaces every value below 1.
-        *row("halves") << QVariantList{"0.5", "0.5", "0.5", "0.5"} << QStringList{"0.5", "0.5", "0.5", "1.0"}
+        // The interval and the minimum to display replace every value below 1.
+        *row("halves") << QVariantList{"0.5", "0.5", "0.5", "0.5"} << QStringList{"1.0", "0.5", "0.5", "1.0"}
                        << isGerman;
         *row("whole and fractional") << QVariantList{"5", "120", "2.25", "3"}
                                      << QStringList{"5.0", "120.0", "2.25", "3.0"} << isGerman;
