@@ -6,7 +6,7 @@
 #include "model/Records.h"
 #include "model/TreeItems.h"
 #include "storage/ProjectQueries.h"
-#include "storage/SharedHelpers.h"
+#include "model/SharedHelpers.h"
 #include "storage/UsageQueries.h"
 
 #include <cmath>

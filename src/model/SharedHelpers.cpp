@@ -1,7 +1,7 @@
-#include "storage/SharedHelpers.h"
+#include "model/SharedHelpers.h"
 
 #include "model/Output.h"
-#include "storage/DayWindow.h"
+#include "model/DayWindow.h"
 
 #include <QHash>
 

@@ -4,7 +4,7 @@
 #include "model/SharedState.h"
 #include "platform/UrlOpener.h"
 #include "shell/ProductPages.h"
-#include "storage/UsageEvents.h"
+#include "platform/UsageEvents.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

@@ -2,13 +2,13 @@
 
 #include "model/ProjectTreeViewModel.h"
 #include "shell/ContentViewController.h"
-#include "shell/ContentViewState.h"
+#include "widgets/ContentViewState.h"
 #include "shell/DateBar.h"
 #include "shell/DatePickerView.h"
-#include "shell/FloatingWindow.h"
-#include "shell/LayoutConstants.h"
-#include "shell/SymbolIcons.h"
-#include "storage/DayWindow.h"
+#include "widgets/FloatingWindow.h"
+#include "widgets/LayoutConstants.h"
+#include "widgets/SymbolIcons.h"
+#include "model/DayWindow.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -9,7 +9,7 @@
 #include "platform/X11WindowProbe.h"
 #include "shell/AppDelegate.h"
 #include "shell/ContentViewController.h"
-#include "shell/ContentViewState.h"
+#include "widgets/ContentViewState.h"
 #include "shell/MainWindow.h"
 #include "shell/TrayItem.h"
 

@@ -1,7 +1,7 @@
 #include "storage/Productivity.h"
 
 #include "model/Clock.h"
-#include "storage/DayWindow.h"
+#include "model/DayWindow.h"
 #include "storage/ProjectQueries.h"
 #include "storage/UsageQueries.h"
 

@@ -1,4 +1,4 @@
-#include "shell/ContentViewState.h"
+#include "widgets/ContentViewState.h"
 
 #include "model/Clock.h"
 

@@ -1,4 +1,4 @@
-#include "shell/FloatingWindow.h"
+#include "widgets/FloatingWindow.h"
 
 #include <QCursor>
 #include <QMouseEvent>

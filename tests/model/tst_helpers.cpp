@@ -1,6 +1,6 @@
 #include "model/Clock.h"
-#include "storage/SharedHelpers.h"
-#include "storage/UsageEvents.h"
+#include "model/SharedHelpers.h"
+#include "platform/UsageEvents.h"
 #include "support/StdoutCapture.h"
 
 #include <QJsonDocument>

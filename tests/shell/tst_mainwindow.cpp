@@ -2,14 +2,14 @@
 #include "UiTestSupport.h"
 
 #include "model/Records.h"
-#include "shell/ColorAssets.h"
+#include "widgets/ColorAssets.h"
 #include "shell/DateBar.h"
-#include "shell/FloatingWindow.h"
+#include "widgets/FloatingWindow.h"
 #include "shell/MainWindow.h"
-#include "shell/MenuItems.h"
+#include "widgets/MenuItems.h"
 #include "shell/ProductPages.h"
-#include "shell/SymbolIcons.h"
-#include "storage/DayWindow.h"
+#include "widgets/SymbolIcons.h"
+#include "model/DayWindow.h"
 
 #include <QCursor>
 #include <QLabel>
