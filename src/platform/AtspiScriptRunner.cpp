@@ -1,6 +1,6 @@
 #include "platform/AtspiScriptRunner.h"
 
-#include "model/TreeItems.h"
+#include "model/CanonicalText.h"
 
 #include <QStringList>
 
@@ -19,40 +19,6 @@ constexpr int maxNodes = 800;
 constexpr int maxChildren = 512;
 constexpr int maxApplications = 256;
 
-struct Statement {
-    const char* text;
-    const char* variable;
-    BrowserScript::Question question;
-};
-
-// The statements the sampler sends; "current tab" is how some browsers call the active one.
-constexpr Statement statements[] = {
-    {"set appTitle to get the name of the front window", "appTitle", BrowserScript::Question::FrontWindowName},
-    {"set appTitle to the name of the active tab of the front window", "appTitle", BrowserScript::Question::TabTitle},
-    {"set appURL to the URL of the active tab of the front window", "appURL", BrowserScript::Question::TabUrl},
-    {"set appTitle to the name of the current tab of the front window", "appTitle", BrowserScript::Question::TabTitle},
-    {"set appURL to the URL of the current tab of the front window", "appURL", BrowserScript::Question::TabUrl},
-};
-
-// The body of a double-quoted script string, or nothing when it is not one.
-std::optional<QString> unquotedBody(QStringView body)
-{
-    QString text;
-    text.reserve(body.size());
-    for (qsizetype i = 0; i < body.size(); ++i) {
-        const QChar c = body[i];
-        if (c == u'"')
-            return std::nullopt;
-        if (c == u'\\') {
-            if (i + 1 == body.size() || (body[i + 1] != u'\\' && body[i + 1] != u'"'))
-                return std::nullopt;
-            ++i;
-        }
-        text += body[i];
-    }
-    return text;
-}
-
 bool hasState(quint64 states, int state)
 {
     return (states >> state) & 1u;
@@ -69,31 +35,6 @@ const QStringList& knownBrowserNames()
 }
 
 } // namespace
-
-std::optional<BrowserScript> parseBrowserScript(const QString& source)
-{
-    const QStringList lines = source.split(u'\n');
-    if (lines.size() != 4)
-        return std::nullopt;
-
-    const QString tellPrefix = QStringLiteral("    tell application \"");
-    const QString& tell = lines[0];
-    if (!tell.startsWith(tellPrefix) || !tell.endsWith(u'"') || tell.size() < tellPrefix.size() + 1)
-        return std::nullopt;
-    const std::optional<QString> name =
-        unquotedBody(QStringView(tell).mid(tellPrefix.size(), tell.size() - tellPrefix.size() - 1));
-    if (!name)
-        return std::nullopt;
-    if (lines[2] != QLatin1String("    end tell"))
-        return std::nullopt;
-
-    for (const Statement& statement : statements) {
-        if (lines[1] == QLatin1String("        ") + QLatin1String(statement.text) &&
-            lines[3] == QLatin1String("    return ") + QLatin1String(statement.variable))
-            return BrowserScript{*name, statement.question};
-    }
-    return std::nullopt;
-}
 
 QString withoutBrowserSuffix(const QString& windowName, const QString& browserName)
 {
