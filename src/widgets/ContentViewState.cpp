@@ -17,6 +17,15 @@ QString ContentViewState::formatDate(const QDateTime& moment) const
     return (zone.isValid() ? moment.toTimeZone(zone) : moment).toString(m_dateFormat);
 }
 
+template <typename T>
+void ContentViewState::assign(T& member, const T& value, void (ContentViewState::*changed)())
+{
+    if (member == value)
+        return;
+    member = value;
+    emit (this->*changed)();
+}
+
 void ContentViewState::toggleForceUpdate()
 {
     m_forceUpdate = !m_forceUpdate;
@@ -25,146 +34,92 @@ void ContentViewState::toggleForceUpdate()
 
 void ContentViewState::setMinSelectedDate(const QDateTime& value)
 {
-    if (m_minSelectedDate == value)
-        return;
-    m_minSelectedDate = value;
-    emit minSelectedDateChanged();
+    assign(m_minSelectedDate, value, &ContentViewState::minSelectedDateChanged);
 }
 
 void ContentViewState::setMaxSelectedDate(const QDateTime& value)
 {
-    if (m_maxSelectedDate == value)
-        return;
-    m_maxSelectedDate = value;
-    emit maxSelectedDateChanged();
+    assign(m_maxSelectedDate, value, &ContentViewState::maxSelectedDateChanged);
 }
 
 void ContentViewState::setDateFormat(const QString& value)
 {
-    if (m_dateFormat == value)
-        return;
-    m_dateFormat = value;
-    emit dateFormatChanged();
+    assign(m_dateFormat, value, &ContentViewState::dateFormatChanged);
 }
 
 void ContentViewState::setMenuSelection(MenuType value)
 {
-    if (m_menuSelection == value)
-        return;
-    m_menuSelection = value;
-    emit menuSelectionChanged();
+    assign(m_menuSelection, value, &ContentViewState::menuSelectionChanged);
 }
 
 void ContentViewState::setSingleSelection(const QUuid& value)
 {
-    if (m_singleSelection == value)
-        return;
-    m_singleSelection = value;
-    emit singleSelectionChanged();
+    assign(m_singleSelection, value, &ContentViewState::singleSelectionChanged);
 }
 
 void ContentViewState::setSearchText(const QString& value)
 {
-    if (m_searchText == value)
-        return;
-    m_searchText = value;
-    emit searchTextChanged();
+    assign(m_searchText, value, &ContentViewState::searchTextChanged);
 }
 
 void ContentViewState::setProductivityViewWidth(int value)
 {
-    if (m_productivityViewWidth == value)
-        return;
-    m_productivityViewWidth = value;
-    emit productivityViewWidthChanged();
+    assign(m_productivityViewWidth, value, &ContentViewState::productivityViewWidthChanged);
 }
 
 void ContentViewState::setIsDetailUnified(bool value)
 {
-    if (m_isDetailUnified == value)
-        return;
-    m_isDetailUnified = value;
-    emit isDetailUnifiedChanged();
+    assign(m_isDetailUnified, value, &ContentViewState::isDetailUnifiedChanged);
 }
 
 void ContentViewState::setIsCompactColumns(bool value)
 {
-    if (m_isCompactColumns == value)
-        return;
-    m_isCompactColumns = value;
-    emit isCompactColumnsChanged();
+    assign(m_isCompactColumns, value, &ContentViewState::isCompactColumnsChanged);
 }
 
 void ContentViewState::setIsShowTimeEntries(bool value)
 {
-    if (m_isShowTimeEntries == value)
-        return;
-    m_isShowTimeEntries = value;
-    emit isShowTimeEntriesChanged();
+    assign(m_isShowTimeEntries, value, &ContentViewState::isShowTimeEntriesChanged);
 }
 
 void ContentViewState::setIsShowPieChart(bool value)
 {
-    if (m_isShowPieChart == value)
-        return;
-    m_isShowPieChart = value;
-    emit isShowPieChartChanged();
+    assign(m_isShowPieChart, value, &ContentViewState::isShowPieChartChanged);
 }
 
 void ContentViewState::setAppIcons(const QHash<QString, QImage>& value)
 {
-    if (m_appIcons == value)
-        return;
-    m_appIcons = value;
-    emit appIconsChanged();
+    assign(m_appIcons, value, &ContentViewState::appIconsChanged);
 }
 
 void ContentViewState::setProjectSelections(const QList<QUuid>& value)
 {
-    if (m_projectSelections == value)
-        return;
-    m_projectSelections = value;
-    emit projectSelectionsChanged();
+    assign(m_projectSelections, value, &ContentViewState::projectSelectionsChanged);
 }
 
 void ContentViewState::setFilterSelections(const QList<QUuid>& value)
 {
-    if (m_filterSelections == value)
-        return;
-    m_filterSelections = value;
-    emit filterSelectionsChanged();
+    assign(m_filterSelections, value, &ContentViewState::filterSelectionsChanged);
 }
 
 void ContentViewState::setApplicationSelections(const QStringList& value)
 {
-    if (m_applicationSelections == value)
-        return;
-    m_applicationSelections = value;
-    emit applicationSelectionsChanged();
+    assign(m_applicationSelections, value, &ContentViewState::applicationSelectionsChanged);
 }
 
 void ContentViewState::setWebsiteSelections(const QStringList& value)
 {
-    if (m_websiteSelections == value)
-        return;
-    m_websiteSelections = value;
-    emit websiteSelectionsChanged();
+    assign(m_websiteSelections, value, &ContentViewState::websiteSelectionsChanged);
 }
 
 void ContentViewState::setSelectedItems(const QSet<QUuid>& value)
 {
-    if (m_selectedItems == value)
-        return;
-    m_selectedItems = value;
-    emit selectedItemsChanged();
+    assign(m_selectedItems, value, &ContentViewState::selectedItemsChanged);
 }
 
 void ContentViewState::setIsCapturing(bool value)
 {
-    if (m_isCapturing == value)
-        return;
-    m_isCapturing = value;
-    emit isCapturingChanged();
+    assign(m_isCapturing, value, &ContentViewState::isCapturingChanged);
 }
 
 } // namespace vemo

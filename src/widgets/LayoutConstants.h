@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QMap>
 #include <QRect>
-#include <QString>
 
 // Sizes shared by the code that opens a window and the view that fills it, and the width
 // limits of every table column kind, in points.
@@ -19,34 +17,22 @@ inline constexpr QRect projectEditCenterRect(0, 0, 130, 0);
 inline constexpr QRect filterEditCenterRect(0, 0, 180, 0);
 inline constexpr QRect settingsCenterRect(0, 0, 350, 0);
 
-// Column widths keyed "min", "ideal" and "max"; a missing key sets no limit of that kind.
-using ColumnWidth = QMap<QString, int>;
+// The width limits of a table column kind.
+struct ColumnWidth {
+    int min;
+    int ideal;
+    int max;
+};
 
-namespace detail {
-inline ColumnWidth columnWidth(int min, int ideal, int max)
-{
-    return {{QStringLiteral("min"), min}, {QStringLiteral("ideal"), ideal}, {QStringLiteral("max"), max}};
-}
-} // namespace detail
-
-#define VEMO_COLUMN_WIDTH(name, min, ideal, max)                                  \
-    inline const ColumnWidth& name()                                              \
-    {                                                                             \
-        static const ColumnWidth width = detail::columnWidth(min, ideal, max);    \
-        return width;                                                             \
-    }
-
-VEMO_COLUMN_WIDTH(durationColumnWidth, 80, 80, 80)
-VEMO_COLUMN_WIDTH(projectColumnWidth, 80, 100, 150)
-VEMO_COLUMN_WIDTH(tagColumnWidth, 80, 100, 150)
-VEMO_COLUMN_WIDTH(applicationColumnWidth, 100, 100, 150)
-VEMO_COLUMN_WIDTH(startColumnWidth, 80, 80, 80)
-VEMO_COLUMN_WIDTH(endColumnWidth, 80, 80, 80)
-VEMO_COLUMN_WIDTH(titleColumnWidth, 200, 200, 1000)
-VEMO_COLUMN_WIDTH(urlColumnWidth, 200, 200, 1000)
-VEMO_COLUMN_WIDTH(domainColumnWidth, 160, 160, 240)
-VEMO_COLUMN_WIDTH(ratioColumnWidth, 40, 40, 40)
-
-#undef VEMO_COLUMN_WIDTH
+inline constexpr ColumnWidth durationColumnWidth{80, 80, 80};
+inline constexpr ColumnWidth projectColumnWidth{80, 100, 150};
+inline constexpr ColumnWidth tagColumnWidth{80, 100, 150};
+inline constexpr ColumnWidth applicationColumnWidth{100, 100, 150};
+inline constexpr ColumnWidth startColumnWidth{80, 80, 80};
+inline constexpr ColumnWidth endColumnWidth{80, 80, 80};
+inline constexpr ColumnWidth titleColumnWidth{200, 200, 1000};
+inline constexpr ColumnWidth urlColumnWidth{200, 200, 1000};
+inline constexpr ColumnWidth domainColumnWidth{160, 160, 240};
+inline constexpr ColumnWidth ratioColumnWidth{40, 40, 40};
 
 } // namespace vemo::layout
