@@ -1,6 +1,6 @@
 // Cost of the filter match that the capture engine runs for every filter of an application at
 // every ended capture, and how long a runaway pattern holds the thread before it is cut off.
-#include "storage/SharedHelpers.h"
+#include "model/SharedHelpers.h"
 
 #include <benchmark/benchmark.h>
 

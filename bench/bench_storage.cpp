@@ -5,7 +5,7 @@
 #include "model/Clock.h"
 #include "model/Records.h"
 #include "storage/ActivityQueries.h"
-#include "storage/DayWindow.h"
+#include "model/DayWindow.h"
 #include "storage/ModelContext.h"
 #include "storage/ProjectQueries.h"
 #include "storage/UsageQueries.h"

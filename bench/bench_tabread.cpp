@@ -4,6 +4,7 @@
 // "Cold" is a new runner: connecting to the bus, finding the application and walking the tree.
 // "OffTheBus" is a browser whose process is not on the bus, named by its window.
 // Needs an X11 display and a D-Bus session (scripts/run-bench provides both) and Chromium.
+#include "capture/BrowserScripts.h"
 #include "platform/AtspiScriptRunner.h"
 #include "platform/DesktopEntries.h"
 #include "platform/X11WindowProbe.h"
@@ -34,12 +35,6 @@ using namespace std::chrono_literals;
 
 const QString pageTitle = QStringLiteral("Bench Page");
 const QString pageUrl = QStringLiteral("data:text/html,<title>Bench Page</title><h1>Bench Page</h1>");
-
-QString script(const QString& applicationName, const char* statement, const char* variable)
-{
-    return QStringLiteral("    tell application \"%1\"\n        %2\n    end tell\n    return %3")
-        .arg(applicationName, QLatin1String(statement), QLatin1String(variable));
-}
 
 struct Xcb {
     Xcb() : connection(xcb_connect(nullptr, nullptr)) {}
@@ -166,8 +161,8 @@ struct Setup {
         const std::optional<vemo::AppEntry> entry = catalog.entry(QStringLiteral("chromium"));
         if (!entry || !browser.isShown())
             return;
-        titleScript = script(entry->name, "set appTitle to the name of the active tab of the front window", "appTitle");
-        urlScript = script(entry->name, "set appURL to the URL of the active tab of the front window", "appURL");
+        titleScript = vemo::browserScriptSource(entry->name, vemo::activeTabTitleStatement);
+        urlScript = vemo::browserScriptSource(entry->name, vemo::activeTabUrlStatement);
         // The page reaches the bus a little after the window appears.
         vemo::AtspiScriptRunner runner(probe, catalog);
         const QDeadlineTimer deadline(60s);

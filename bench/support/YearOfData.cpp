@@ -1,7 +1,7 @@
 #include "support/YearOfData.h"
 
 #include "model/Records.h"
-#include "storage/DayWindow.h"
+#include "model/DayWindow.h"
 #include "storage/ModelContext.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>

@@ -1,6 +1,6 @@
 #include "capture/CaptureData.h"
 
-#include "model/TreeItems.h"
+#include "model/CanonicalText.h"
 
 namespace vemo {
 

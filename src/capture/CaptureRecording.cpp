@@ -2,11 +2,11 @@
 
 #include "capture/DomainName.h"
 #include "model/ApplicationSettings.h"
+#include "model/CanonicalText.h"
 #include "model/Output.h"
 #include "model/Records.h"
-#include "model/TreeItems.h"
 #include "storage/ProjectQueries.h"
-#include "storage/SharedHelpers.h"
+#include "model/SharedHelpers.h"
 #include "storage/UsageQueries.h"
 
 #include <cmath>
@@ -15,8 +15,6 @@ namespace vemo {
 
 namespace {
 
-const QString regexErrorPrefix = QStringLiteral("正規表現エラー: ");
-
 // A pre-processing pattern replaces the text by its whole first match; when it yields
 // nothing, the text stays and the pattern is reported.
 void preprocess(const QString& pattern, std::optional<QString>& text)
@@ -24,13 +22,7 @@ void preprocess(const QString& pattern, std::optional<QString>& text)
     if (std::optional<QString> match = firstRegexMatch(pattern, text.value_or(QString())))
         text = std::move(match);
     else
-        printLine(regexErrorPrefix + pattern);
-}
-
-// Substring test under canonical equivalence, case- and diacritic-sensitive.
-bool containsCanonically(const QString& text, const QString& part)
-{
-    return text.normalized(QString::NormalizationForm_C).contains(part.normalized(QString::NormalizationForm_C));
+        printRegexError(pattern);
 }
 
 bool passes(const QString& expression, bool isRegexOn, const std::optional<QString>& text)

@@ -1,9 +1,10 @@
 #include "capture/CaptureEngine.h"
 
+#include "capture/BrowserScripts.h"
+#include "model/CanonicalText.h"
 #include "model/Clock.h"
 #include "model/Output.h"
 #include "model/SharedState.h"
-#include "model/TreeItems.h"
 
 #include <QCoreApplication>
 
@@ -23,14 +24,6 @@ QStringList linuxChromiumBrowsers()
 }
 
 const QString ownBundleId = QString::fromLatin1(kOwnBundleId);
-const QString frontWindowNameStatement = QStringLiteral("set appTitle to get the name of the front window");
-const QString activeTabTitleStatement = QStringLiteral("set appTitle to the name of the active tab of the front window");
-const QString activeTabUrlStatement = QStringLiteral("set appURL to the URL of the active tab of the front window");
-const QString currentTabTitleStatement =
-    QStringLiteral("set appTitle to the name of the current tab of the front window");
-const QString currentTabUrlStatement = QStringLiteral("set appURL to the URL of the current tab of the front window");
-const QString titleVariable = QStringLiteral("appTitle");
-const QString urlVariable = QStringLiteral("appURL");
 
 bool containsText(const QStringList& list, const QString& text)
 {
@@ -42,25 +35,6 @@ bool containsText(const QStringList& list, const QString& text)
             return true;
     }
     return false;
-}
-
-// The name as the body of a double-quoted script string.
-QString quotedBody(const QString& name)
-{
-    QString body;
-    body.reserve(name.size() + 4);
-    for (const QChar c : name) {
-        if (c == u'\\' || c == u'"')
-            body += u'\\';
-        body += c;
-    }
-    return body;
-}
-
-QString scriptSource(const QString& applicationName, const QString& statement, const QString& variable)
-{
-    return QStringLiteral("    tell application \"") + quotedBody(applicationName) + QStringLiteral("\"\n        ") +
-           statement + QStringLiteral("\n    end tell\n    return ") + variable;
 }
 
 } // namespace
@@ -140,13 +114,13 @@ std::shared_ptr<CaptureData> CaptureEngine::captureFrontmostApp(const QStringLis
 
     std::optional<QString> title = window->title;
     std::optional<QString> url = QString();
-    const auto readTab = [&](const QString& titleStatement, const QString& urlStatement) {
-        title = runAppleScript(scriptSource(window->name, titleStatement, titleVariable));
+    const auto readTab = [&](const BrowserStatement& titleStatement, const BrowserStatement& urlStatement) {
+        title = runAppleScript(browserScriptSource(window->name, titleStatement));
         if (title)
-            url = runAppleScript(scriptSource(window->name, urlStatement, urlVariable));
+            url = runAppleScript(browserScriptSource(window->name, urlStatement));
     };
     if (containsText(frontWindowAppBundleIds, window->bundleId)) {
-        title = runAppleScript(scriptSource(window->name, frontWindowNameStatement, titleVariable));
+        title = runAppleScript(browserScriptSource(window->name, frontWindowNameStatement));
     } else if (containsText(browserBundleIds, window->bundleId)) {
         if (containsText(activeTabBrowserBundleIds, window->bundleId))
             readTab(activeTabTitleStatement, activeTabUrlStatement);

@@ -1,5 +1,7 @@
 #include "model/DisplayItems.h"
 
+#include "model/CanonicalText.h"
+
 namespace vemo {
 
 bool ActivityItem::operator==(const ActivityItem& other) const

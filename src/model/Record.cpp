@@ -1,7 +1,5 @@
 #include "model/Record.h"
 
-#include "storage/ModelContext.h"
-
 #include <algorithm>
 
 namespace vemo {

@@ -16,6 +16,17 @@
 namespace vemo {
 
 class ModelContext;
+class Record;
+
+// Hears every field write of the records it stores, to make the writes lasting: the model
+// context does.
+class RecordWriteObserver {
+public:
+    virtual void fieldWritten(Record& record, int field) = 0;
+
+protected:
+    ~RecordWriteObserver() = default;
+};
 
 enum class FieldType { Uuid, Text, Integer, Boolean, Instant, OptionalText };
 
@@ -52,7 +63,6 @@ public:
 
     // The store's identifier of the record (its row), 0 while it is not inserted.
     qint64 persistentId() const { return m_pk; }
-    ModelContext* context() const { return m_context; }
 
     // Observers hear of every write of every field, before and after it, even when the
     // value is unchanged. Returns a token for removeObserver.
@@ -76,7 +86,8 @@ private:
     void notify(int field, ObservationPhase phase);
     void persistField(int field);
 
-    ModelContext* m_context = nullptr;
+    // The context that stores the record, null while none does.
+    RecordWriteObserver* m_context = nullptr;
     qint64 m_pk = 0;
     std::vector<std::pair<int, Observer>> m_observers;
     int m_nextObserverToken = 1;

@@ -1,5 +1,6 @@
 #include "model/TreeItems.h"
 
+#include "model/CanonicalText.h"
 #include "model/Record.h"
 
 #include <QHashFunctions>
@@ -13,8 +14,6 @@
 namespace vemo {
 
 namespace {
-
-QString canonicalForm(const QString& text) { return text.normalized(QString::NormalizationForm_C); }
 
 // A text that holds an unpaired surrogate is no Unicode string: it can neither be written
 // as UTF-8 nor compared canonically.
@@ -224,13 +223,6 @@ bool readProject(const QJsonValue& value, ProjectTreeItem& project)
 }
 
 } // namespace
-
-bool canonicallyEqual(const QString& a, const QString& b)
-{
-    return a == b || canonicalForm(a) == canonicalForm(b);
-}
-
-size_t canonicalHash(const QString& text, size_t seed) { return qHash(canonicalForm(text), seed); }
 
 bool RootTreeItem::operator==(const RootTreeItem& other) const
 {

@@ -9,10 +9,6 @@
 
 namespace vemo {
 
-// Texts compare as canonically equivalent Unicode strings, case-sensitively.
-bool canonicallyEqual(const QString& a, const QString& b);
-size_t canonicalHash(const QString& text, size_t seed = 0);
-
 struct RootTreeItem {
     QUuid id = QUuid::createUuid();
     QString name = QStringLiteral("Root");

@@ -1,7 +1,7 @@
 #include "platform/AtspiScriptRunner.h"
 
+#include "model/CanonicalText.h"
 #include "model/Output.h"
-#include "model/TreeItems.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -23,40 +23,6 @@ constexpr int maxChildren = 512;
 constexpr int maxApplications = 256;
 // A process's status line is a few hundred bytes.
 constexpr qint64 maxStatBytes = 4096;
-
-struct Statement {
-    const char* text;
-    const char* variable;
-    BrowserScript::Question question;
-};
-
-// The statements the sampler sends; "current tab" is how some browsers call the active one.
-constexpr Statement statements[] = {
-    {"set appTitle to get the name of the front window", "appTitle", BrowserScript::Question::FrontWindowName},
-    {"set appTitle to the name of the active tab of the front window", "appTitle", BrowserScript::Question::TabTitle},
-    {"set appURL to the URL of the active tab of the front window", "appURL", BrowserScript::Question::TabUrl},
-    {"set appTitle to the name of the current tab of the front window", "appTitle", BrowserScript::Question::TabTitle},
-    {"set appURL to the URL of the current tab of the front window", "appURL", BrowserScript::Question::TabUrl},
-};
-
-// The body of a double-quoted script string, or nothing when it is not one.
-std::optional<QString> unquotedBody(QStringView body)
-{
-    QString text;
-    text.reserve(body.size());
-    for (qsizetype i = 0; i < body.size(); ++i) {
-        const QChar c = body[i];
-        if (c == u'"')
-            return std::nullopt;
-        if (c == u'\\') {
-            if (i + 1 == body.size() || (body[i + 1] != u'\\' && body[i + 1] != u'"'))
-                return std::nullopt;
-            ++i;
-        }
-        text += body[i];
-    }
-    return text;
-}
 
 // When a process started, in clock ticks since boot (field 22 of /proc/<pid>/stat).
 std::optional<quint64> processStart(qint64 pid)
@@ -95,31 +61,6 @@ const QStringList& knownBrowserNames()
 }
 
 } // namespace
-
-std::optional<BrowserScript> parseBrowserScript(const QString& source)
-{
-    const QStringList lines = source.split(u'\n');
-    if (lines.size() != 4)
-        return std::nullopt;
-
-    const QString tellPrefix = QStringLiteral("    tell application \"");
-    const QString& tell = lines[0];
-    if (!tell.startsWith(tellPrefix) || !tell.endsWith(u'"') || tell.size() < tellPrefix.size() + 1)
-        return std::nullopt;
-    const std::optional<QString> name =
-        unquotedBody(QStringView(tell).mid(tellPrefix.size(), tell.size() - tellPrefix.size() - 1));
-    if (!name)
-        return std::nullopt;
-    if (lines[2] != QLatin1String("    end tell"))
-        return std::nullopt;
-
-    for (const Statement& statement : statements) {
-        if (lines[1] == QLatin1String("        ") + QLatin1String(statement.text) &&
-            lines[3] == QLatin1String("    return ") + QLatin1String(statement.variable))
-            return BrowserScript{*name, statement.question};
-    }
-    return std::nullopt;
-}
 
 QString withoutBrowserSuffix(const QString& windowName, const QString& browserName)
 {

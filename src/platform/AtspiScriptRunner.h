@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/BrowserScripts.h"
 #include "capture/DesktopInterfaces.h"
 #include "platform/AtspiBus.h"
 
@@ -9,22 +10,6 @@
 #include <optional>
 
 namespace vemo {
-
-// What a browser script asks, read from its text.
-struct BrowserScript {
-    enum class Question {
-        FrontWindowName, // "the name of the front window"
-        TabTitle,        // the name of the active (or current) tab of the front window
-        TabUrl,          // the URL of the active (or current) tab of the front window
-    };
-    QString applicationName;
-    Question question = Question::FrontWindowName;
-};
-
-// Reads the four-line script that the sampler builds: the application's name from the
-// `tell application "..."` line (only \\ and \" are escapes) and the question from its
-// statement and returned variable. Any other text: nothing.
-std::optional<BrowserScript> parseBrowserScript(const QString& source);
 
 // A browser window's name without the browser's own ending (" - Chromium", " - Google Chrome",
 // ...; `browserName` is the ending the browser publishes as its own name): what its tab is

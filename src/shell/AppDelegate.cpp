@@ -2,9 +2,9 @@
 
 #include "capture/DesktopInterfaces.h"
 #include "model/SharedState.h"
+#include "model/UsageEventSender.h"
 #include "platform/UrlOpener.h"
 #include "shell/ProductPages.h"
-#include "storage/UsageEvents.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -25,7 +25,8 @@ void bringToFront(QWidget* window)
     window->activateWindow();
 }
 
-AppDelegate::AppDelegate(WindowProbe& probe, QObject* parent) : QObject(parent), m_probe(probe)
+AppDelegate::AppDelegate(WindowProbe& probe, UsageEventSender& usageEvents, QObject* parent)
+    : QObject(parent), m_probe(probe), m_usageEvents(usageEvents)
 {
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -44,7 +45,7 @@ void AppDelegate::applicationDidFinishLaunching(QWidget* firstWindow)
     if (!m_probe.isTrusted())
         showAccessibilityPermissionAlert();
     // Sent from the event loop, after the alert has closed; the sender handles its outcome.
-    QTimer::singleShot(0, this, [] { sendUsageEvent(QStringLiteral("Start")); });
+    QTimer::singleShot(0, this, [this] { m_usageEvents.send(QStringLiteral("Start")); });
 }
 
 void AppDelegate::applicationDidBecomeActive()

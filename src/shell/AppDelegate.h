@@ -6,6 +6,7 @@
 
 namespace vemo {
 
+class UsageEventSender;
 class WindowProbe;
 
 // The application's life-cycle handler: at launch it remembers the main window, checks that
@@ -16,7 +17,7 @@ class AppDelegate final : public QObject {
     Q_OBJECT
 
 public:
-    explicit AppDelegate(WindowProbe& probe, QObject* parent = nullptr);
+    AppDelegate(WindowProbe& probe, UsageEventSender& usageEvents, QObject* parent = nullptr);
 
     QWidget* mainWindow() const { return m_mainWindow; }
 
@@ -34,6 +35,7 @@ public:
 
 private:
     WindowProbe& m_probe;
+    UsageEventSender& m_usageEvents;
     QPointer<QWidget> m_mainWindow;
     bool m_wasActive = false;
 };

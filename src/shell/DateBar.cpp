@@ -1,9 +1,9 @@
 #include "shell/DateBar.h"
 
 #include "model/Clock.h"
-#include "shell/ContentViewState.h"
-#include "shell/SymbolIcons.h"
-#include "storage/SharedHelpers.h"
+#include "widgets/ContentViewState.h"
+#include "widgets/SymbolIcons.h"
+#include "model/SharedHelpers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

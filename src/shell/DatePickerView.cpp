@@ -1,10 +1,10 @@
 #include "shell/DatePickerView.h"
 
 #include "model/Clock.h"
-#include "shell/ContentViewState.h"
-#include "shell/LayoutConstants.h"
-#include "shell/SymbolIcons.h"
-#include "storage/DayWindow.h"
+#include "widgets/ContentViewState.h"
+#include "widgets/LayoutConstants.h"
+#include "widgets/SymbolIcons.h"
+#include "model/DayWindow.h"
 
 #include <QCalendarWidget>
 #include <QEvent>

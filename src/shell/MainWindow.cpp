@@ -2,13 +2,13 @@
 
 #include "model/ProjectTreeViewModel.h"
 #include "shell/ContentViewController.h"
-#include "shell/ContentViewState.h"
+#include "widgets/ContentViewState.h"
 #include "shell/DateBar.h"
 #include "shell/DatePickerView.h"
-#include "shell/FloatingWindow.h"
-#include "shell/LayoutConstants.h"
-#include "shell/SymbolIcons.h"
-#include "storage/DayWindow.h"
+#include "widgets/FloatingWindow.h"
+#include "widgets/LayoutConstants.h"
+#include "widgets/SymbolIcons.h"
+#include "model/DayWindow.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -26,7 +26,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <memory>
 
 namespace vemo {
 
@@ -344,17 +343,12 @@ void MainWindow::openDatePicker()
 {
     const QSize size = layout::datePickerWindowRect.size();
     const QDateTime now = currentMoment();
-    // The close action closes this window only; the window is made around the view.
-    auto windowRef = std::make_shared<QPointer<FloatingWindow>>();
-    auto* view = new DatePickerView(now, now, m_state, [windowRef] {
-        if (*windowRef)
-            (*windowRef)->close();
-    });
-    auto* window = new FloatingWindow(tr("Date"), view, size);
-    window->addActions(m_floatingWindowActions);
-    *windowRef = window;
-    window->showFromPointer(QPoint(-size.width() / 2, -size.height()));
-    m_secondWindowController = window;
+    // The view's close action closes its window only.
+    const auto makeView = [&](std::function<void()> closeWindow) {
+        return new DatePickerView(now, now, m_state, std::move(closeWindow));
+    };
+    m_secondWindowController = openFloatingWindow(tr("Date"), makeView, size, QPoint(-size.width() / 2, -size.height()),
+                                                  m_floatingWindowActions);
 }
 
 FloatingWindow* MainWindow::datePickerWindow() const { return m_secondWindowController; }

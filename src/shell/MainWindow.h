@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/MenuItems.h"
+#include "widgets/MenuItems.h"
 
 #include <QList>
 #include <QMainWindow>

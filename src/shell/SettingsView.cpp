@@ -3,8 +3,8 @@
 #include "model/ApplicationSettings.h"
 #include "model/Output.h"
 #include "platform/LoginItem.h"
-#include "shell/LayoutConstants.h"
-#include "shell/SymbolIcons.h"
+#include "widgets/LayoutConstants.h"
+#include "widgets/SymbolIcons.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

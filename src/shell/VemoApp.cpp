@@ -63,7 +63,7 @@ void onQuitSignal(int)
 
 VemoApp::VemoApp(std::unique_ptr<ModelContext> modelContext, QObject* parent)
     : QObject(parent),
-      m_appDelegate(std::make_unique<AppDelegate>(m_probe)),
+      m_appDelegate(std::make_unique<AppDelegate>(m_probe, m_usageEvents)),
       m_sharedModelContainer(std::move(modelContext)),
       m_scriptRunner(m_probe, m_catalog),
       m_engine(m_probe, m_catalog, m_scriptRunner, ApplicationSettings::shared())

@@ -6,10 +6,11 @@
 #include "platform/AtspiScriptRunner.h"
 #include "platform/DesktopEntries.h"
 #include "platform/Updater.h"
+#include "platform/UsageEvents.h"
 #include "platform/X11WindowProbe.h"
 #include "shell/AppDelegate.h"
 #include "shell/ContentViewController.h"
-#include "shell/ContentViewState.h"
+#include "widgets/ContentViewState.h"
 #include "shell/MainWindow.h"
 #include "shell/TrayItem.h"
 
@@ -70,6 +71,7 @@ private:
     void showUpdateCheckResult(const UpdateCheckResult& result);
 
     X11WindowProbe m_probe;
+    NetworkUsageEventSender m_usageEvents;
     std::unique_ptr<AppDelegate> m_appDelegate;
     Productivity m_productivityModel;
     std::unique_ptr<ModelContext> m_sharedModelContainer;

@@ -33,7 +33,7 @@ namespace vemo {
 //
 // Unsorted fetches come in insertion order. The context keeps one record object per stored
 // record, so records compare equal exactly when they are the same object.
-class ModelContext final : public QObject {
+class ModelContext final : public QObject, private RecordWriteObserver {
     Q_OBJECT
 
 public:
@@ -98,8 +98,7 @@ private:
     std::optional<std::vector<std::shared_ptr<Record>>> fetchRecords(
         const RecordSchema& schema, const std::function<std::shared_ptr<Record>()>& make, const char* condition,
         const std::vector<SqlValue>& bindings, const char* orderBy);
-    friend class Record;
-    void fieldWritten(Record& record, int field);
+    void fieldWritten(Record& record, int field) override;
 
     void apply(Operation operation);
     bool execute(const Operation& operation);

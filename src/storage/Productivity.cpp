@@ -1,21 +1,14 @@
 #include "storage/Productivity.h"
 
 #include "model/Clock.h"
-#include "storage/DayWindow.h"
+#include "model/DayWindow.h"
+#include "model/SharedHelpers.h"
 #include "storage/ProjectQueries.h"
 #include "storage/UsageQueries.h"
 
 #include <QHash>
 
 namespace vemo {
-
-int productivityPercent(qint64 weightedSum, qint64 totalDuration)
-{
-    if (totalDuration == 0)
-        return 0;
-    // Integer division truncates toward zero; a whole mean stays whole (90 throughout is 90).
-    return int(weightedSum / totalDuration);
-}
 
 int calculateProductivity(ModelContext& context)
 {

@@ -1,17 +1,12 @@
 #include "storage/UsageQueries.h"
 
+#include "model/CanonicalText.h"
 #include "storage/ProjectQueries.h"
 #include "storage/QuerySupport.h"
 
 namespace vemo {
 
 namespace {
-
-// Keys compare case-sensitively, canonically equivalent sequences as equal.
-bool sameText(const QString& a, const QString& b)
-{
-    return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
-}
 
 template <typename T>
 std::optional<std::vector<std::shared_ptr<T>>> fetchInRange(const QDateTime& from, const QDateTime& to,
@@ -203,13 +198,13 @@ bool tagUsageMatchesActivity(const TagUsage& usage, const Activity& activity, co
 
 bool appUsageMatchesActivity(const AppUsage& usage, const Activity& activity, const DayWindow& day)
 {
-    return usage.filterId() == activity.filterId() && sameText(usage.appBundleId(), activity.appBundleId())
+    return usage.filterId() == activity.filterId() && canonicallyEqual(usage.appBundleId(), activity.appBundleId())
         && day.contains(usage.createdAt());
 }
 
 bool webUsageMatchesActivity(const WebUsage& usage, const Activity& activity, const DayWindow& day)
 {
-    return usage.filterId() == activity.filterId() && sameText(usage.domainName(), activity.domainName())
+    return usage.filterId() == activity.filterId() && canonicallyEqual(usage.domainName(), activity.domainName())
         && day.contains(usage.createdAt());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Records.h"
-#include "storage/DayWindow.h"
+#include "model/DayWindow.h"
 #include "storage/ModelContext.h"
 #include "storage/QueryArguments.h"
 

@@ -4,4 +4,3 @@
 int runValueTypeTests(int argc, char** argv);
 int runSettingsTests(int argc, char** argv);
 int runProjectTreeTests(int argc, char** argv);
-int runProductivityTests(int argc, char** argv);

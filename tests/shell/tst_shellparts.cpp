@@ -2,6 +2,7 @@
 
 #include "capture/DesktopInterfaces.h"
 #include "model/SharedState.h"
+#include "model/UsageEventSender.h"
 #include "platform/SingleInstance.h"
 #include "platform/Updater.h"
 #include "platform/UrlOpener.h"
@@ -27,6 +28,11 @@ struct FixedProbe final : WindowProbe {
     bool trusted = true;
     bool isTrusted() override { return trusted; }
     std::optional<FrontWindow> frontWindow() override { return std::nullopt; }
+};
+
+struct RecordingEvents final : UsageEventSender {
+    void send(const QString& eventName) override { sent << eventName; }
+    QStringList sent;
 };
 
 QStringList texts(const QMenu& menu)
@@ -248,7 +254,8 @@ void TestShellParts::alertWhenCaptureIsNotPossible()
     RecordingOpener opener;
     UrlOpener::install(&opener);
     QWidget window;
-    AppDelegate delegate(probe);
+    RecordingEvents events;
+    AppDelegate delegate(probe, events);
     QString title;
     QString text;
     QTimer::singleShot(0, [&] {
@@ -262,6 +269,10 @@ void TestShellParts::alertWhenCaptureIsNotPossible()
     });
     delegate.applicationDidFinishLaunching(&window);
     UrlOpener::install(nullptr);
+    // "Start" goes out from the event loop, once the alert has closed.
+    QCOMPARE(events.sent, QStringList());
+    QCoreApplication::processEvents();
+    QCOMPARE(events.sent, QStringList{QStringLiteral("Start")});
 
     QCOMPARE(delegate.mainWindow(), &window);
     QCOMPARE(title, trusted ? QString() : QStringLiteral("Accessibility Permissions Required"));
@@ -278,7 +289,8 @@ void TestShellParts::alertWhenCaptureIsNotPossible()
 void TestShellParts::backgroundFollowsActivation()
 {
     FixedProbe probe;
-    AppDelegate delegate(probe);
+    RecordingEvents events;
+    AppDelegate delegate(probe, events);
     QVERIFY(!ApplicationState::shared().isBackground());
     delegate.reopenMainWindow();
     delegate.applicationDidResignActive();

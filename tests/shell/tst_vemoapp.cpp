@@ -1,6 +1,6 @@
 // The application's menus and its orderly quit, on a store in a temporary home.
 #include "model/Records.h"
-#include "shell/FloatingWindow.h"
+#include "widgets/FloatingWindow.h"
 #include "shell/VemoApp.h"
 #include "storage/ModelContext.h"
 #include "storage/ProjectQueries.h"

@@ -1,6 +1,6 @@
 #include "model/Records.h"
 #include "storage/ActivityQueries.h"
-#include "storage/DayWindow.h"
+#include "model/DayWindow.h"
 #include "storage/ProjectQueries.h"
 #include "storage/UsageQueries.h"
 #include "support/TestSupport.h"

@@ -1,5 +1,3 @@
-#include "ModelTests.h"
-
 #include "model/Records.h"
 #include "storage/Productivity.h"
 #include "support/TestSupport.h"
@@ -35,36 +33,9 @@ class ProductivityTests : public QObject {
     Q_OBJECT
 
 private slots:
-    void percentIsExact_data();
-    void percentIsExact();
     void todaysUsageOfLiveFilters_data();
     void todaysUsageOfLiveFilters();
 };
-
-void ProductivityTests::percentIsExact_data()
-{
-    QTest::addColumn<qint64>("weightedSum");
-    QTest::addColumn<qint64>("totalDuration");
-    QTest::addColumn<int>("expected");
-
-    QTest::newRow("nothing counts") << qint64(0) << qint64(0) << 0;
-    QTest::newRow("rated 0") << qint64(0) << qint64(3600) << 0;
-    QTest::newRow("9 s at 90") << qint64(9 * 90) << qint64(9) << 90;
-    QTest::newRow("120 s at 29") << qint64(120 * 29) << qint64(120) << 29;
-    QTest::newRow("60 s at 57") << qint64(60 * 57) << qint64(60) << 57;
-    QTest::newRow("1 s at 57") << qint64(57) << qint64(1) << 57;
-    QTest::newRow("two thirds truncated") << qint64(2 * 100) << qint64(3) << 66;
-    QTest::newRow("just below a whole value") << qint64(100 * 99 + 99 * 1) << qint64(100) << 99;
-    QTest::newRow("negative truncates toward zero") << qint64(-5) << qint64(3) << -1;
-}
-
-void ProductivityTests::percentIsExact()
-{
-    QFETCH(qint64, weightedSum);
-    QFETCH(qint64, totalDuration);
-    QFETCH(int, expected);
-    QCOMPARE(productivityPercent(weightedSum, totalDuration), expected);
-}
 
 void ProductivityTests::todaysUsageOfLiveFilters_data()
 {
@@ -129,10 +100,6 @@ void ProductivityTests::todaysUsageOfLiveFilters()
     QCOMPARE(calculateProductivity(context), expected);
 }
 
-int runProductivityTests(int argc, char** argv)
-{
-    ProductivityTests tests;
-    return QTest::qExec(&tests, argc, argv);
-}
+QTEST_GUILESS_MAIN(ProductivityTests)
 
 #include "tst_productivity.moc"

@@ -1,24 +1,29 @@
-#include "shell/FloatingWindow.h"
+#include "widgets/FloatingWindow.h"
 
 #include <QCursor>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWindow>
 
 namespace vemo {
 
-FloatingWindow::FloatingWindow(const QString& title, QWidget* content, const QSize& contentSize, QWidget* parent)
+FloatingWindow::FloatingWindow(const QString& title, const ContentFactory& makeContent, const QSize& contentSize,
+                               QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint),
-      m_content(content),
       m_contentSize(contentSize)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
+    m_content = makeContent([window = QPointer<FloatingWindow>(this)] {
+        if (window)
+            window->close();
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content, 0, Qt::AlignCenter);
-    content->setFixedSize(contentSize);
+    layout->addWidget(m_content, 0, Qt::AlignCenter);
+    m_content->setFixedSize(contentSize);
     resize(contentSize);
 }
 
@@ -65,10 +70,11 @@ void FloatingWindow::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
-FloatingWindow* openFloatingWindow(const QString& title, QWidget* content, const QSize& contentSize,
-                                   const QPoint& originOffset)
+FloatingWindow* openFloatingWindow(const QString& title, const FloatingWindow::ContentFactory& makeContent,
+                                   const QSize& contentSize, const QPoint& originOffset, const QList<QAction*>& actions)
 {
-    auto* window = new FloatingWindow(title, content, contentSize);
+    auto* window = new FloatingWindow(title, makeContent, contentSize);
+    window->addActions(actions);
     window->showFromPointer(originOffset);
     return window;
 }

@@ -1,4 +1,4 @@
-#include "storage/UsageEvents.h"
+#include "platform/UsageEvents.h"
 
 #include "model/Output.h"
 

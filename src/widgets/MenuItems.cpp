@@ -1,4 +1,4 @@
-#include "shell/MenuItems.h"
+#include "widgets/MenuItems.h"
 
 namespace vemo {
 

@@ -2,14 +2,13 @@
 #include "UiTestSupport.h"
 
 #include "model/Records.h"
-#include "shell/ColorAssets.h"
 #include "shell/DateBar.h"
-#include "shell/FloatingWindow.h"
+#include "widgets/FloatingWindow.h"
 #include "shell/MainWindow.h"
-#include "shell/MenuItems.h"
+#include "widgets/MenuItems.h"
 #include "shell/ProductPages.h"
-#include "shell/SymbolIcons.h"
-#include "storage/DayWindow.h"
+#include "widgets/SymbolIcons.h"
+#include "model/DayWindow.h"
 
 #include <QCursor>
 #include <QLabel>
@@ -51,10 +50,7 @@ private slots:
     void searchFieldWritesSearchText();
     void productivityViewWidth_data();
     void productivityViewWidth();
-    void placement_data();
-    void placement();
     void datePickerWindow();
-    void resources();
 
 private:
     void showWindow(const QDateTime& now);
@@ -390,27 +386,6 @@ void MainWindowTests::productivityViewWidth()
     QCOMPARE(m_fixture->state.productivityViewWidth(), 550);
 }
 
-void MainWindowTests::placement_data()
-{
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QPoint>("offset");
-    QTest::addColumn<QPoint>("bottomLeftUpward");
-    // The pointer at (800, 600) measured upwards on a 1000-point-high screen.
-    QTest::newRow("date-range window") << QSize(360, 220) << QPoint(-180, -220) << QPoint(620, 380);
-    QTest::newRow("project editor") << QSize(320, 180) << QPoint(30, -240) << QPoint(830, 360);
-}
-
-void MainWindowTests::placement()
-{
-    QFETCH(QSize, size);
-    QFETCH(QPoint, offset);
-    QFETCH(QPoint, bottomLeftUpward);
-    const int screenHeight = 1000;
-    const QRect rect = FloatingWindow::placement(QPoint(800, screenHeight - 600), size, offset);
-    QCOMPARE(rect.size(), size);
-    QCOMPARE(QPoint(rect.left(), screenHeight - (rect.bottom() + 1)), bottomLeftUpward);
-}
-
 // The range button opens a "Date" tool window placed from the pointer; each press opens
 // another one, and the main window keeps the newer.
 void MainWindowTests::datePickerWindow()
@@ -438,29 +413,6 @@ void MainWindowTests::datePickerWindow()
     QVERIFY(second.isNull());
     QVERIFY(!m_window->datePickerWindow());
     first->close();
-}
-
-// Every symbol the windows ask for ships with the program, and so does every named colour in
-// both appearances.
-void MainWindowTests::resources()
-{
-    QStringList symbols{"folder.badge.plus", "chevron.backward", "chevron.forward", "arrow.clockwise",
-                        "record.circle", "pause.circle", "gear", "magnifyingglass"};
-    for (const MenuItem& item : menuItems())
-        symbols << item.systemName;
-    for (const QString& name : symbols) {
-        QVERIFY2(hasSymbol(name), qPrintable(name));
-        const QImage image = symbolIcon(name, Qt::blue).pixmap(QSize(16, 16)).toImage();
-        QVERIFY2(image != QImage(image.size(), image.format()), qPrintable(name));
-    }
-    QVERIFY(symbolIcon(QStringLiteral("no.such.symbol")).isNull());
-    for (const char* name : {"ChartBackgroundColor", "TableHeaderColor", "ChartDividerColor", "ImageButtonTextColor",
-                             "TreeIconColor", "BackgroundTextColor", "GroupLabelColor"}) {
-        QVERIFY2(colorAsset(QLatin1String(name), false).isValid(), name);
-        QVERIFY2(colorAsset(QLatin1String(name), true).isValid(), name);
-        QVERIFY2(colorAsset(QLatin1String(name)).isValid(), name);
-    }
-    QVERIFY(!colorAsset(QStringLiteral("NoSuchColor")).isValid());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/UsageEventSender.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -33,6 +35,12 @@ void sendUsageEvent(const QString& eventName);
 // no request and no line while either is empty.
 void sendUsageEvent(const QString& eventName, const QString& endpointUrl, const QString& secret,
                     QNetworkAccessManager* network = nullptr);
+
+// Sends each event with sendUsageEvent(eventName).
+class NetworkUsageEventSender final : public UsageEventSender {
+public:
+    void send(const QString& eventName) override { sendUsageEvent(eventName); }
+};
 
 // The build's events endpoint ("https://<host>/drovelantern/api/v1/events.php"), empty when
 // the host or the secret is not configured.

@@ -13,6 +13,10 @@ QString formatDuration(qint64 seconds);
 // Whether two moments fall on the same calendar day in the user's time zone.
 bool isSameDay(const QDateTime& a, const QDateTime& b);
 
+// The duration-weighted mean rating in whole percent, truncated toward zero, in exact
+// integer arithmetic: sum(duration * rating) / sum(duration); 0 when nothing counts.
+int productivityPercent(qint64 weightedSum, qint64 totalDuration);
+
 // The whole first match of an ICU regular expression in `text`, or nothing. An invalid
 // pattern, or a match that runs out of its time limit, prints the regular-expression error
 // line and gives nothing.
@@ -21,5 +25,8 @@ std::optional<QString> firstRegexMatch(const QString& pattern, const QString& te
 // Checks a pattern as the regular-expression constructor does; on failure `errorDescription`
 // holds the reason.
 bool isValidRegex(const QString& pattern, QString* errorDescription = nullptr);
+
+// Prints the regular-expression error line: its fixed start, then `detail`.
+void printRegexError(const QString& detail);
 
 } // namespace vemo

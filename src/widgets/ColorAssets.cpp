@@ -1,6 +1,6 @@
-#include "shell/ColorAssets.h"
+#include "widgets/ColorAssets.h"
 
-#include "shell/Resources.h"
+#include "widgets/Resources.h"
 
 #include <QFile>
 #include <QGuiApplication>

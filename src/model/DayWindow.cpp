@@ -1,4 +1,4 @@
-#include "storage/DayWindow.h"
+#include "model/DayWindow.h"
 
 #include "model/Clock.h"
 

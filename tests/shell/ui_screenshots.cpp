@@ -7,9 +7,9 @@
 #include "model/Records.h"
 #include "platform/LoginItem.h"
 #include "shell/DatePickerView.h"
-#include "shell/FloatingWindow.h"
+#include "widgets/FloatingWindow.h"
 #include "shell/MainWindow.h"
-#include "shell/MenuItems.h"
+#include "widgets/MenuItems.h"
 #include "shell/SettingsView.h"
 
 #include <QApplication>

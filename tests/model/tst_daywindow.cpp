@@ -1,5 +1,5 @@
 #include "model/Clock.h"
-#include "storage/DayWindow.h"
+#include "model/DayWindow.h"
 
 #include <QtTest>
 

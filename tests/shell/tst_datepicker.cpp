@@ -3,9 +3,9 @@
 
 #include "shell/DateBar.h"
 #include "shell/DatePickerView.h"
-#include "shell/FloatingWindow.h"
+#include "widgets/FloatingWindow.h"
 #include "shell/MainWindow.h"
-#include "storage/DayWindow.h"
+#include "model/DayWindow.h"
 
 #include <QCalendarWidget>
 #include <QPushButton>

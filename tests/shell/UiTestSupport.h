@@ -4,7 +4,7 @@
 #include "model/SharedState.h"
 #include "platform/UrlOpener.h"
 #include "shell/ContentViewController.h"
-#include "shell/ContentViewState.h"
+#include "widgets/ContentViewState.h"
 #include "support/StdoutCapture.h"
 #include "support/TestSupport.h"
 

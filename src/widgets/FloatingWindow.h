@@ -6,6 +6,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
+class QAction;
+
 namespace vemo {
 
 // A small floating window around one view (the date-range window, the project and filter
@@ -19,8 +23,13 @@ class FloatingWindow final : public QWidget {
     Q_OBJECT
 
 public:
-    // Takes ownership of `content`, which keeps `contentSize`.
-    FloatingWindow(const QString& title, QWidget* content, const QSize& contentSize, QWidget* parent = nullptr);
+    // Builds the view, handing it the window's close (which does nothing once the window is
+    // gone) for its close action.
+    using ContentFactory = std::function<QWidget*(std::function<void()> closeWindow)>;
+
+    // Takes ownership of the content `makeContent` builds, which keeps `contentSize`.
+    FloatingWindow(const QString& title, const ContentFactory& makeContent, const QSize& contentSize,
+                   QWidget* parent = nullptr);
 
     QWidget* content() const { return m_content; }
 
@@ -40,15 +49,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QWidget* m_content;
+    QWidget* m_content = nullptr;
     QSize m_contentSize;
     // Where a background drag grabbed the window, when the window system cannot move it.
     QPoint m_dragOffset;
     bool m_isDragging = false;
 };
 
-// Makes a floating window for `content` and shows it placed from the pointer.
-FloatingWindow* openFloatingWindow(const QString& title, QWidget* content, const QSize& contentSize,
-                                   const QPoint& originOffset);
+// Makes a floating window around the view `makeContent` builds and shows it placed from the
+// pointer; `actions` keep their shortcuts in it.
+FloatingWindow* openFloatingWindow(const QString& title, const FloatingWindow::ContentFactory& makeContent,
+                                   const QSize& contentSize, const QPoint& originOffset,
+                                   const QList<QAction*>& actions = {});
 
 } // namespace vemo

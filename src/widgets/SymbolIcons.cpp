@@ -1,6 +1,6 @@
-#include "shell/SymbolIcons.h"
+#include "widgets/SymbolIcons.h"
 
-#include "shell/Resources.h"
+#include "widgets/Resources.h"
 
 #include <QApplication>
 #include <QFile>

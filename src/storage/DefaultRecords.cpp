@@ -1,4 +1,4 @@
-#include "shell/DefaultRecords.h"
+#include "storage/DefaultRecords.h"
 
 #include "model/Records.h"
 #include "storage/ModelContext.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/MenuItems.h"
+#include "widgets/MenuItems.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -109,6 +109,10 @@ signals:
     void isCapturingChanged();
 
 private:
+    // The one shape of every setter: writes `value` and emits `changed` when it differs.
+    template <typename T>
+    void assign(T& member, const T& value, void (ContentViewState::*changed)());
+
     QDateTime m_minSelectedDate;
     QDateTime m_maxSelectedDate;
     QString m_dateFormat;

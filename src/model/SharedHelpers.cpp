@@ -1,7 +1,7 @@
-#include "storage/SharedHelpers.h"
+#include "model/SharedHelpers.h"
 
 #include "model/Output.h"
-#include "storage/DayWindow.h"
+#include "model/DayWindow.h"
 
 #include <QHash>
 
@@ -31,6 +31,14 @@ bool isSameDay(const QDateTime& a, const QDateTime& b)
         return false;
     const QDate first = calendarDate(a);
     return first.isValid() && first == calendarDate(b);
+}
+
+int productivityPercent(qint64 weightedSum, qint64 totalDuration)
+{
+    if (totalDuration == 0)
+        return 0;
+    // Integer division truncates toward zero; a whole mean stays whole (90 throughout is 90).
+    return int(weightedSum / totalDuration);
 }
 
 namespace {
@@ -144,9 +152,12 @@ private:
     QHash<QString, Entries::iterator> m_index;
 };
 
-const QString regexErrorPrefix = QStringLiteral("正規表現エラー: ");
-
 } // namespace
+
+void printRegexError(const QString& detail)
+{
+    printLine(QStringLiteral("正規表現エラー: ") + detail);
+}
 
 bool isValidRegex(const QString& pattern, QString* errorDescription)
 {
@@ -159,7 +170,7 @@ std::optional<QString> firstRegexMatch(const QString& pattern, const QString& te
     QString error;
     URegularExpression* regex = cache.lookup(pattern, &error);
     if (!regex) {
-        printLine(regexErrorPrefix + error);
+        printRegexError(error);
         return std::nullopt;
     }
     UErrorCode status = U_ZERO_ERROR;
@@ -171,7 +182,7 @@ std::optional<QString> firstRegexMatch(const QString& pattern, const QString& te
     UErrorCode ignored = U_ZERO_ERROR;
     uregex_setText(regex, units(QString()), 0, &ignored);
     if (U_FAILURE(status)) {
-        printLine(regexErrorPrefix + describe(status, nullptr));
+        printRegexError(describe(status, nullptr));
         return std::nullopt;
     }
     if (!found)

@@ -1,0 +1,25 @@
+#include "model/CanonicalText.h"
+
+#include <QHashFunctions>
+
+namespace vemo {
+
+namespace {
+
+QString canonicalForm(const QString& text) { return text.normalized(QString::NormalizationForm_C); }
+
+} // namespace
+
+bool canonicallyEqual(const QString& a, const QString& b)
+{
+    return a == b || canonicalForm(a) == canonicalForm(b);
+}
+
+size_t canonicalHash(const QString& text, size_t seed) { return qHash(canonicalForm(text), seed); }
+
+bool containsCanonically(const QString& text, const QString& part)
+{
+    return canonicalForm(text).contains(canonicalForm(part));
+}
+
+} // namespace vemo
