@@ -56,9 +56,7 @@ std::shared_ptr<T> firstNameChangeOnly(const std::vector<std::shared_ptr<T>>& re
 void insertAndRecord(const std::shared_ptr<Activity>& activity, ModelContext& context)
 {
     context.insert(activity);
-    recordTagUsage(*activity, context);
-    recordAppUsage(*activity, context);
-    recordWebUsage(*activity, context);
+    recordUsages(*activity, context);
 }
 
 std::shared_ptr<Activity> makeActivity(const CaptureData& capture, const QUuid& projectId, const QUuid& filterId,
