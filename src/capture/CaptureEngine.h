@@ -3,6 +3,7 @@
 #include "capture/CaptureData.h"
 #include "capture/DesktopInterfaces.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -49,11 +50,18 @@ private:
     ScriptRunner& m_runner;
     ApplicationSettings& m_settings;
     std::vector<std::shared_ptr<CaptureData>> m_openCaptures;
-    // The records of the previous tick's fetch, kept alive so that the context's identity map
-    // hands the same objects back instead of building every filter anew each second. The fetch
-    // itself still runs at every tick.
-    std::vector<std::shared_ptr<Project>> m_fetchedProjects;
-    std::vector<std::shared_ptr<Filter>> m_fetchedFilters;
+    // The projects and filters that classify the captures, as last fetched. They are kept
+    // until the context reports an insert or a field write of either kind (deletion included):
+    // fetching them anew was most of a tick's work.
+    struct Classifiers {
+        QPointer<ModelContext> context;
+        quint64 projectChanges = 0;
+        quint64 filterChanges = 0;
+        std::vector<std::shared_ptr<Project>> projects;
+        std::vector<std::shared_ptr<Filter>> filters;
+    };
+    const Classifiers& classifiers(ModelContext& context);
+    Classifiers m_classifiers;
 };
 
 // The bundle-identifier lists that route sampling to the scripts.

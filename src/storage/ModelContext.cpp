@@ -350,6 +350,7 @@ void ModelContext::insertRecord(const std::shared_ptr<Record>& record, const Rec
     record->m_pk = pk;
     m_identities[&schema][pk] = record;
     apply(std::move(insert));
+    ++m_changeCounts[&schema];
     emit recordsChanged(QLatin1String(schema.table));
 }
 
@@ -360,6 +361,7 @@ void ModelContext::fieldWritten(Record& record, int field)
     update.sql = std::string("UPDATE ") + schema.table + " SET " + schema.fields[size_t(field)].name + " = ? WHERE pk = ?";
     update.bindings = {record.fieldValue(field), record.m_pk};
     apply(std::move(update));
+    ++m_changeCounts[&schema];
     emit recordsChanged(QLatin1String(schema.table));
 }
 
