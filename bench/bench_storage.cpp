@@ -106,7 +106,7 @@ void BM_FetchActivitiesOneDay(benchmark::State& state)
 BENCHMARK(BM_FetchActivitiesOneDay)->Unit(benchmark::kMillisecond);
 
 // What the capture engine does per ended capture: insert the activity, then the three
-// recorders, which find the day's records of its keys and save.
+// recorders, which find the day's record of each key and save once.
 void BM_RecordOneActivity(benchmark::State& state)
 {
     BenchStore& store = benchStore();
@@ -124,9 +124,7 @@ void BM_RecordOneActivity(benchmark::State& state)
                                                    QStringLiteral("https://%1/page").arg(domain), domain, 5, startAt,
                                                    startAt.addSecs(5));
         context.insert(activity);
-        recordTagUsage(*activity, context);
-        recordAppUsage(*activity, context);
-        recordWebUsage(*activity, context);
+        recordUsages(*activity, context);
         startAt = startAt.addMSecs(10);
     }
     context.save();
@@ -138,11 +136,8 @@ void BM_RebuildOneDay(benchmark::State& state)
     BenchStore& store = benchStore();
     ModelContext& context = *store.context;
     const DayWindow day = *dayWindowOfDate(store.options.lastDay.addDays(-1));
-    for (auto _ : state) {
-        rebuildTagUsages(day.start, day.end, context);
-        rebuildAppUsages(day.start, day.end, context);
-        rebuildWebUsages(day.start, day.end, context);
-    }
+    for (auto _ : state)
+        rebuildUsages(day.start, day.end, context);
     state.counters["activities"] = double(fetchActivities(day.start, day.end, context).size());
 }
 BENCHMARK(BM_RebuildOneDay)->Unit(benchmark::kMillisecond);

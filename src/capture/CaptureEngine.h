@@ -5,6 +5,7 @@
 #include "capture/DesktopInterfaces.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -63,11 +64,18 @@ private:
     ScriptRunner& m_runner;
     ApplicationSettings& m_settings;
     std::vector<std::shared_ptr<CaptureData>> m_openCaptures;
-    // The records of the previous tick's fetch, kept alive so that the context's identity map
-    // hands the same objects back instead of building every filter anew each second. The fetch
-    // itself still runs at every tick.
-    std::vector<std::shared_ptr<Project>> m_fetchedProjects;
-    std::vector<std::shared_ptr<Filter>> m_fetchedFilters;
+    // The projects and filters that classify the captures, as last fetched. They are kept
+    // until the context reports an insert or a field write of either kind (deletion included):
+    // fetching them anew was most of a tick's work.
+    struct Classifiers {
+        QPointer<ModelContext> context;
+        quint64 projectChanges = 0;
+        quint64 filterChanges = 0;
+        std::vector<std::shared_ptr<Project>> projects;
+        std::vector<std::shared_ptr<Filter>> filters;
+    };
+    const Classifiers& classifiers(ModelContext& context);
+    Classifiers m_classifiers;
 
     std::optional<CaptureJournal> m_journal;
     // Recorded captures, as they were before recording, until the context has saved their

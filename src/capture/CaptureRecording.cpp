@@ -48,9 +48,7 @@ std::shared_ptr<T> firstNameChangeOnly(const std::vector<std::shared_ptr<T>>& re
 void insertAndRecord(const std::shared_ptr<Activity>& activity, ModelContext& context)
 {
     context.insert(activity);
-    recordTagUsage(*activity, context);
-    recordAppUsage(*activity, context);
-    recordWebUsage(*activity, context);
+    recordUsages(*activity, context);
 }
 
 std::shared_ptr<Activity> makeActivity(const CaptureData& capture, const QUuid& projectId, const QUuid& filterId,
@@ -84,13 +82,25 @@ bool matchesFilter(CaptureData& capture, const Filter& filter)
     return result;
 }
 
+const CaptureEngine::Classifiers& CaptureEngine::classifiers(ModelContext& context)
+{
+    const quint64 projectChanges = context.changeCount<Project>();
+    const quint64 filterChanges = context.changeCount<Filter>();
+    Classifiers& kept = m_classifiers;
+    // An empty list, which is also what a failed fetch gives, is fetched again at the next tick.
+    if (kept.context == &context && kept.projectChanges == projectChanges && kept.filterChanges == filterChanges
+        && !kept.projects.empty() && !kept.filters.empty())
+        return kept;
+    kept = Classifiers{&context, projectChanges, filterChanges, fetchProjects(context), fetchFilters(context)};
+    return kept;
+}
+
 void CaptureEngine::recordEndedCaptures(const std::vector<std::shared_ptr<CaptureData>>& captures,
                                         ModelContext& context)
 {
-    m_fetchedProjects = fetchProjects(context);
-    m_fetchedFilters = fetchFilters(context);
-    const std::vector<ProjectPtr>& projects = m_fetchedProjects;
-    const std::vector<FilterPtr>& filters = m_fetchedFilters;
+    const Classifiers& fetched = classifiers(context);
+    const std::vector<ProjectPtr>& projects = fetched.projects;
+    const std::vector<FilterPtr>& filters = fetched.filters;
     const ProjectPtr unassignedProject = firstNameChangeOnly(projects);
     const FilterPtr unassignedFilter = firstNameChangeOnly(filters);
     const bool hasUnassigned = unassignedProject && unassignedFilter;

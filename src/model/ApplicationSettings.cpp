@@ -1,5 +1,7 @@
 #include "model/ApplicationSettings.h"
 
+#include "model/Clock.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -15,6 +17,7 @@ const char* const kIsDetailUnified = "isDetailUnified";
 const char* const kIsCompactColumns = "isCompactColumns";
 const char* const kIsLaunchAtLogin = "isLaunchAtLogin";
 const char* const kSavedProjectTree = "savedProjectTree";
+constexpr qint64 kSyncInterval = 1000; // milliseconds
 } // namespace
 
 ApplicationSettings& ApplicationSettings::shared()
@@ -36,10 +39,15 @@ ApplicationSettings::ApplicationSettings(QSettings* settings) : m_settings(setti
 
 QVariant ApplicationSettings::current(const char* key) const
 {
-    // QSettings keeps what it has read in memory and re-reads the file only on sync(), which
-    // looks at the file's size and time first; without it a change written by another
-    // process would never be seen while the program runs.
-    m_settings->sync();
+    // QSettings keeps what it has read in memory and re-reads the file only on sync(); without
+    // it a change written by another process would never be seen while the program runs. Each
+    // sync asks the file system about every file QSettings may read, so it runs at most once
+    // a second (and again whenever the clock went back).
+    const qint64 now = currentMoment().toMSecsSinceEpoch();
+    if (!m_syncedAt || now < *m_syncedAt || now - *m_syncedAt >= kSyncInterval) {
+        m_settings->sync();
+        m_syncedAt = now;
+    }
     return m_settings->value(QLatin1String(key));
 }
 

@@ -8,9 +8,10 @@
 
 namespace vemo {
 
-// The settings in the user defaults ($XDG_CONFIG_HOME/Vemo/Vemo.conf). Nothing is cached:
-// every read goes to the settings store, so a change counts at the next reading, also one
-// that another process wrote to the file.
+// The settings in the user defaults ($XDG_CONFIG_HOME/Vemo/Vemo.conf). A change made here
+// counts at the next reading; one that another process wrote to the file counts within about
+// a second: the file is looked at again at the first reading a second (by the current clock)
+// after the last look.
 // Numbers are read and written in the C locale; a stored value that is not a finite number
 // reads as 0 and so as the default.
 class ApplicationSettings {
@@ -51,6 +52,7 @@ private:
 
     std::unique_ptr<QSettings> m_owned;
     QSettings* m_settings;
+    mutable std::optional<qint64> m_syncedAt; // when the file was last looked at, ms since the epoch
 };
 
 } // namespace vemo

@@ -4,11 +4,7 @@
 
 namespace vemo {
 
-namespace {
-
 QString canonicalForm(const QString& text) { return text.normalized(QString::NormalizationForm_C); }
-
-} // namespace
 
 bool canonicallyEqual(const QString& a, const QString& b)
 {

@@ -41,22 +41,36 @@ std::optional<QDateTime> momentAt(UCalendar* calendar, const QDate& date, int ho
     return QDateTime::fromMSecsSinceEpoch(qint64(millis), Qt::UTC);
 }
 
+QDate dateOf(UCalendar* calendar, const QDateTime& moment)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    ucal_setMillis(calendar, UDate(moment.toMSecsSinceEpoch()), &status);
+    const int year = ucal_get(calendar, UCAL_YEAR, &status);
+    const int era = ucal_get(calendar, UCAL_ERA, &status);
+    const int month = ucal_get(calendar, UCAL_MONTH, &status);
+    const int day = ucal_get(calendar, UCAL_DATE, &status);
+    if (U_FAILURE(status))
+        return {};
+    return QDate(era == 0 ? 1 - year : year, month + 1, day);
+}
+
+std::optional<DayWindow> dayWindowOf(UCalendar* calendar, const QDate& date)
+{
+    if (!date.isValid())
+        return std::nullopt;
+    const auto start = momentAt(calendar, date, 0, 0, 0);
+    const auto next = momentAt(calendar, date.addDays(1), 0, 0, 0);
+    if (!start || !next)
+        return std::nullopt;
+    return DayWindow{*start, next->addMSecs(-1)};
+}
+
 } // namespace
 
 QDate calendarDate(const QDateTime& moment, const QString& timeZoneId)
 {
     Calendar calendar = openCalendar(timeZoneId);
-    if (!calendar)
-        return {};
-    UErrorCode status = U_ZERO_ERROR;
-    ucal_setMillis(calendar.get(), UDate(moment.toMSecsSinceEpoch()), &status);
-    const int year = ucal_get(calendar.get(), UCAL_YEAR, &status);
-    const int era = ucal_get(calendar.get(), UCAL_ERA, &status);
-    const int month = ucal_get(calendar.get(), UCAL_MONTH, &status);
-    const int day = ucal_get(calendar.get(), UCAL_DATE, &status);
-    if (U_FAILURE(status))
-        return {};
-    return QDate(era == 0 ? 1 - year : year, month + 1, day);
+    return calendar ? dateOf(calendar.get(), moment) : QDate();
 }
 
 std::optional<QDateTime> wallClockMoment(const QDate& date, int hour, int minute, int second, const QString& timeZoneId)
@@ -70,21 +84,14 @@ std::optional<QDateTime> wallClockMoment(const QDate& date, int hour, int minute
 std::optional<DayWindow> dayWindowOfDate(const QDate& date, const QString& timeZoneId)
 {
     Calendar calendar = openCalendar(timeZoneId);
-    if (!calendar || !date.isValid())
-        return std::nullopt;
-    const auto start = momentAt(calendar.get(), date, 0, 0, 0);
-    const auto next = momentAt(calendar.get(), date.addDays(1), 0, 0, 0);
-    if (!start || !next)
-        return std::nullopt;
-    return DayWindow{*start, next->addMSecs(-1)};
+    return calendar ? dayWindowOf(calendar.get(), date) : std::nullopt;
 }
 
+// One calendar for the date and its bounds: opening one is most of the work.
 std::optional<DayWindow> dayWindow(const QDateTime& moment, const QString& timeZoneId)
 {
-    const QDate date = calendarDate(moment, timeZoneId);
-    if (!date.isValid())
-        return std::nullopt;
-    return dayWindowOfDate(date, timeZoneId);
+    Calendar calendar = openCalendar(timeZoneId);
+    return calendar ? dayWindowOf(calendar.get(), dateOf(calendar.get(), moment)) : std::nullopt;
 }
 
 } // namespace vemo

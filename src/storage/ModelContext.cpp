@@ -161,6 +161,27 @@ bool checkSchema(SQLite::Database& database, QString* errorDescription)
     return true;
 }
 
+// The recorders look up the records of one filter on one day. A store made before these
+// indexes existed gets them when it is next opened; one that cannot take them still works,
+// only its look-ups read more.
+void ensureDayRecordIndexes(SQLite::Database& database)
+{
+    try {
+        SQLite::Statement exists(database, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?");
+        for (const char* table : {"TagUsage", "AppUsage", "WebUsage"}) {
+            const std::string name = std::string(table) + "FilterIdCreatedAt";
+            exists.bind(1, name);
+            exists.executeStep();
+            const bool found = exists.getColumn(0).getInt() > 0;
+            exists.reset();
+            if (!found)
+                database.exec("CREATE INDEX " + name + " ON " + table + " (filterId, createdAt)");
+        }
+    } catch (const std::exception& exception) {
+        printLine(describe(exception));
+    }
+}
+
 } // namespace
 
 ModelContext::ModelContext(std::unique_ptr<SQLite::Database> database, QString path)
@@ -212,6 +233,7 @@ std::unique_ptr<ModelContext> ModelContext::open(const QString& path, QString* e
                 return nullptr;
             database->exec("PRAGMA journal_mode = WAL");
         }
+        ensureDayRecordIndexes(*database);
         // Every commit reaches the disk: what the user has recorded survives a crash.
         database->exec("PRAGMA synchronous = FULL");
         return std::unique_ptr<ModelContext>(new ModelContext(std::move(database), path));
@@ -329,6 +351,7 @@ void ModelContext::insertRecord(const std::shared_ptr<Record>& record, const Rec
     record->m_pk = pk;
     m_identities[&schema][pk] = record;
     apply(std::move(insert));
+    ++m_changeCounts[&schema];
     emit recordsChanged(QLatin1String(schema.table));
 }
 
@@ -339,6 +362,7 @@ void ModelContext::fieldWritten(Record& record, int field)
     update.sql = std::string("UPDATE ") + schema.table + " SET " + schema.fields[size_t(field)].name + " = ? WHERE pk = ?";
     update.bindings = {record.fieldValue(field), record.m_pk};
     apply(std::move(update));
+    ++m_changeCounts[&schema];
     emit recordsChanged(QLatin1String(schema.table));
 }
 

@@ -81,6 +81,15 @@ public:
 
     QString path() const { return m_path; }
 
+    // Counts the inserts and field writes of records of kind T in this context, so that a
+    // caller may keep what it fetched of T for as long as the count stands still.
+    template <typename T>
+    quint64 changeCount() const
+    {
+        const auto found = m_changeCounts.find(&T::staticSchema());
+        return found == m_changeCounts.end() ? 0 : found->second;
+    }
+
 signals:
     // A record of `table` was inserted or one of its fields written.
     void recordsChanged(const QString& table);
@@ -113,6 +122,7 @@ private:
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
     std::unordered_map<const RecordSchema*, std::unordered_map<qint64, std::weak_ptr<Record>>> m_identities;
     std::unordered_map<const RecordSchema*, qint64> m_nextPk;
+    std::unordered_map<const RecordSchema*, quint64> m_changeCounts;
     std::vector<Operation> m_pending;
     bool m_inTransaction = false;
     bool m_needsReplay = false;

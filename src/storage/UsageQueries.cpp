@@ -4,9 +4,31 @@
 #include "storage/ProjectQueries.h"
 #include "storage/QuerySupport.h"
 
+#include <QHashFunctions>
+
+#include <tuple>
+#include <unordered_map>
+
 namespace vemo {
 
 namespace {
+
+// What decides the record that an activity adds to in a rebuild: its day and its key fields
+// (the text one in canonical form). Every moment lies in exactly one day window, so "the
+// record's createdAt lies in the activity's window" is "both have the same window".
+struct DayKey {
+    qint64 day;
+    QUuid projectId; // TagUsage only
+    QUuid filterId;
+    QString text;    // appBundleId or domainName
+    bool operator==(const DayKey&) const = default;
+};
+
+struct DayKeyHash {
+    size_t operator()(const DayKey& key) const { return qHashMulti(0, key.day, key.projectId, key.filterId, key.text); }
+};
+
+qint64 startOf(const DayWindow& day) { return day.start.toMSecsSinceEpoch(); }
 
 template <typename T>
 std::optional<std::vector<std::shared_ptr<T>>> fetchInRange(const QDateTime& from, const QDateTime& to,
@@ -28,6 +50,15 @@ template <> struct UsageKind<TagUsage> {
         return std::make_shared<TagUsage>(activity.duration(), activity.projectId(), activity.filterId(),
                                           activity.startAt());
     }
+    static DayKey key(const TagUsage& usage, const DayWindow& day)
+    {
+        return {startOf(day), usage.projectId(), usage.filterId(), {}};
+    }
+    static DayKey key(const Activity& activity, const DayWindow& day)
+    {
+        return {startOf(day), activity.projectId(), activity.filterId(), {}};
+    }
+    static bool isLeftOutOfRebuild(const Activity&) { return false; }
 };
 
 template <> struct UsageKind<AppUsage> {
@@ -40,6 +71,15 @@ template <> struct UsageKind<AppUsage> {
         return std::make_shared<AppUsage>(activity.duration(), activity.filterId(), activity.appName(),
                                           activity.appBundleId(), activity.startAt());
     }
+    static DayKey key(const AppUsage& usage, const DayWindow& day)
+    {
+        return {startOf(day), {}, usage.filterId(), canonicalForm(usage.appBundleId())};
+    }
+    static DayKey key(const Activity& activity, const DayWindow& day)
+    {
+        return {startOf(day), {}, activity.filterId(), canonicalForm(activity.appBundleId())};
+    }
+    static bool isLeftOutOfRebuild(const Activity&) { return false; }
 };
 
 template <> struct UsageKind<WebUsage> {
@@ -52,24 +92,48 @@ template <> struct UsageKind<WebUsage> {
         return std::make_shared<WebUsage>(activity.duration(), activity.filterId(), activity.domainName(),
                                           activity.startAt());
     }
+    static DayKey key(const WebUsage& usage, const DayWindow& day)
+    {
+        return {startOf(day), {}, usage.filterId(), canonicalForm(usage.domainName())};
+    }
+    static DayKey key(const Activity& activity, const DayWindow& day)
+    {
+        return {startOf(day), {}, activity.filterId(), canonicalForm(activity.domainName())};
+    }
+    // Only the domain counts here: an activity with a domain but no URL is added, although
+    // recording passed it over.
+    static bool isLeftOutOfRebuild(const Activity& activity) { return activity.domainName().isEmpty(); }
 };
+
+// Adds the activity's duration to the first live record of its key on `day`, or inserts a
+// new record (not saved: the next save writes it along). True when it added to a record.
+// The (filterId, createdAt) index finds the filter's records of the day; the match test
+// settles the rest of the key, since its texts compare under canonical equivalence.
+template <typename T>
+bool addToDayRecord(const Activity& activity, const DayWindow& day, ModelContext& context)
+{
+    const auto candidates =
+        orEmpty(context.fetch<T>("isDeleted = 0 AND filterId = ? AND createdAt >= ? AND createdAt <= ?",
+                                 {uuidValue(activity.filterId()), instantValue(day.start), instantValue(day.end)}));
+    for (const auto& usage : candidates) {
+        if (UsageKind<T>::matches(*usage, activity, day)) {
+            usage->setDuration(usage->duration() + activity.duration());
+            return true;
+        }
+    }
+    context.insert(UsageKind<T>::make(activity));
+    return false;
+}
+
+bool isWebRecorded(const Activity& activity) { return !activity.url().isEmpty() && !activity.domainName().isEmpty(); }
 
 // An activity counts whole on the day it started, even when it runs past midnight.
 template <typename T>
 void recordUsage(const Activity& activity, ModelContext& context)
 {
     const std::optional<DayWindow> day = dayWindow(activity.startAt());
-    if (!day)
-        return;
-    for (const auto& usage : orEmpty(fetchInRange<T>(day->start, day->end, context))) {
-        if (UsageKind<T>::matches(*usage, activity, *day)) {
-            usage->setDuration(usage->duration() + activity.duration());
-            context.save();
-            return;
-        }
-    }
-    // Not saved here: the next recorder or operation that saves writes it along.
-    context.insert(UsageKind<T>::make(activity));
+    if (day && addToDayRecord<T>(activity, *day, context))
+        context.save();
 }
 
 // The day window of each activity in turn: activities of one day come in runs, and a moment
@@ -87,11 +151,11 @@ private:
     std::optional<DayWindow> m_last;
 };
 
+// Adds one activity to a working list: to its first matching record, or as a new record.
 template <typename T>
-void addActivity(const Activity& activity, std::vector<std::shared_ptr<T>>& usages, ModelContext& context,
-                 DayWindowCache& days)
+void addActivity(const Activity& activity, std::vector<std::shared_ptr<T>>& usages, ModelContext& context)
 {
-    const DayWindow* day = days.windowOf(activity.startAt());
+    const std::optional<DayWindow> day = dayWindow(activity.startAt());
     if (!day)
         return;
     for (const auto& usage : usages) {
@@ -105,31 +169,81 @@ void addActivity(const Activity& activity, std::vector<std::shared_ptr<T>>& usag
     usages.push_back(std::move(usage));
 }
 
+// One kind's working list in a rebuild: the range's records in store order, then the records
+// made for the keys they lack, each with the sum of its activities. The first record of a key
+// and day takes every activity of it; its twins end at 0.
+template <typename T>
+class RebuiltTotals {
+public:
+    bool fetch(const QDateTime& from, const QDateTime& to, ModelContext& context)
+    {
+        auto fetched = fetchInRange<T>(from, to, context);
+        if (!fetched)
+            return false;
+        m_records = std::move(*fetched);
+        m_stored = m_records.size();
+        m_sums.assign(m_stored, 0);
+        DayWindowCache days;
+        for (size_t i = 0; i < m_stored; ++i) {
+            if (const DayWindow* day = days.windowOf(m_records[i]->createdAt()))
+                m_first.try_emplace(UsageKind<T>::key(*m_records[i], *day), i);
+        }
+        return true;
+    }
+
+    void add(const Activity& activity, const DayWindow& day)
+    {
+        if (UsageKind<T>::isLeftOutOfRebuild(activity))
+            return;
+        const auto [slot, isNew] = m_first.try_emplace(UsageKind<T>::key(activity, day), m_records.size());
+        if (isNew) {
+            m_records.push_back(UsageKind<T>::make(activity));
+            m_sums.push_back(activity.duration());
+        } else {
+            m_sums[slot->second] += activity.duration();
+        }
+    }
+
+    // One write per record; a new record is inserted with its sum.
+    void write(ModelContext& context)
+    {
+        for (size_t i = 0; i < m_records.size(); ++i) {
+            m_records[i]->setDuration(m_sums[i]);
+            if (i >= m_stored)
+                context.insert(m_records[i]);
+        }
+    }
+
+private:
+    std::vector<std::shared_ptr<T>> m_records;
+    std::vector<qint64> m_sums;
+    size_t m_stored = 0;
+    std::unordered_map<DayKey, size_t, DayKeyHash> m_first;
+};
+
 // Recording files an activity under the day of its start, so the rebuild takes every live
-// activity that starts in the range, however late it ends. When either fetch fails the
-// range is left as it was: zeroing it, or adding beside records we could not read, would
-// make the totals disagree with the activities.
-template <typename T, typename Skip>
-void rebuildUsages(const QDateTime& from, const QDateTime& to, ModelContext& context, Skip skip)
+// activity that starts in the range, however late it ends. When any fetch fails the range is
+// left as it was: zeroing it, or adding beside records we could not read, would make the
+// totals disagree with the activities.
+template <typename... Kinds>
+void rebuildKinds(const QDateTime& from, const QDateTime& to, ModelContext& context)
 {
     const auto activities = context.fetch<Activity>("isDeleted = 0 AND startAt >= ? AND startAt <= ?",
                                                     {instantValue(from), instantValue(to)});
     if (!activities)
         return;
-    auto usages = fetchInRange<T>(from, to, context);
-    if (!usages)
+    std::tuple<RebuiltTotals<Kinds>...> kinds;
+    const bool fetched = std::apply([&](auto&... totals) { return (totals.fetch(from, to, context) && ...); }, kinds);
+    if (!fetched)
         return;
-    for (const auto& usage : *usages)
-        usage->setDuration(0);
     DayWindowCache days;
     for (const ActivityPtr& activity : *activities) {
-        if (!skip(*activity))
-            addActivity<T>(*activity, *usages, context, days);
+        if (const DayWindow* day = days.windowOf(activity->startAt()))
+            std::apply([&](auto&... totals) { (totals.add(*activity, *day), ...); }, kinds);
     }
+    std::apply([&](auto&... totals) { (totals.write(context), ...); }, kinds);
     context.save();
 }
-
-constexpr auto kSkipNone = [](const Activity&) { return false; };
 
 template <typename T>
 void softDeleteAll(const std::vector<std::shared_ptr<T>>& usages, ModelContext& context)
@@ -185,9 +299,21 @@ void recordAppUsage(const Activity& activity, ModelContext& context) { recordUsa
 
 void recordWebUsage(const Activity& activity, ModelContext& context)
 {
-    if (activity.url().isEmpty() || activity.domainName().isEmpty())
+    if (isWebRecorded(activity))
+        recordUsage<WebUsage>(activity, context);
+}
+
+void recordUsages(const Activity& activity, ModelContext& context)
+{
+    const std::optional<DayWindow> day = dayWindow(activity.startAt());
+    if (!day)
         return;
-    recordUsage<WebUsage>(activity, context);
+    bool added = addToDayRecord<TagUsage>(activity, *day, context);
+    added = addToDayRecord<AppUsage>(activity, *day, context) || added;
+    if (isWebRecorded(activity))
+        added = addToDayRecord<WebUsage>(activity, *day, context) || added;
+    if (added)
+        context.save();
 }
 
 bool tagUsageMatchesActivity(const TagUsage& usage, const Activity& activity, const DayWindow& day)
@@ -210,31 +336,32 @@ bool webUsageMatchesActivity(const WebUsage& usage, const Activity& activity, co
 
 void rebuildTagUsages(const QDateTime& from, const QDateTime& to, ModelContext& context)
 {
-    rebuildUsages<TagUsage>(from, to, context, kSkipNone);
+    rebuildKinds<TagUsage>(from, to, context);
 }
 
 void rebuildAppUsages(const QDateTime& from, const QDateTime& to, ModelContext& context)
 {
-    rebuildUsages<AppUsage>(from, to, context, kSkipNone);
+    rebuildKinds<AppUsage>(from, to, context);
 }
 
 void rebuildWebUsages(const QDateTime& from, const QDateTime& to, ModelContext& context)
 {
-    // Only the domain counts here: an activity with a domain but no URL is added, although
-    // recording passed it over.
-    rebuildUsages<WebUsage>(from, to, context, [](const Activity& activity) { return activity.domainName().isEmpty(); });
+    rebuildKinds<WebUsage>(from, to, context);
+}
+
+void rebuildUsages(const QDateTime& from, const QDateTime& to, ModelContext& context)
+{
+    rebuildKinds<TagUsage, AppUsage, WebUsage>(from, to, context);
 }
 
 void addActivityToTagUsages(const Activity& activity, std::vector<TagUsagePtr>& usages, ModelContext& context)
 {
-    DayWindowCache days;
-    addActivity<TagUsage>(activity, usages, context, days);
+    addActivity<TagUsage>(activity, usages, context);
 }
 
 void addActivityToAppUsages(const Activity& activity, std::vector<AppUsagePtr>& usages, ModelContext& context)
 {
-    DayWindowCache days;
-    addActivity<AppUsage>(activity, usages, context, days);
+    addActivity<AppUsage>(activity, usages, context);
 }
 
 std::vector<TagUsagePtr> fetchTagUsages(TagUsageKeyPath keyPath, const QUuid& id, ModelContext& context)

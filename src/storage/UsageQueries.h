@@ -19,6 +19,9 @@ std::vector<WebUsagePtr> fetchWebUsages(const QDateTime& from, const QDateTime& 
 void recordTagUsage(const Activity& activity, ModelContext& context);
 void recordAppUsage(const Activity& activity, ModelContext& context);
 void recordWebUsage(const Activity& activity, ModelContext& context);
+// The three recorders in their order, with one save at the end when any of them added to a
+// record: the store never holds an activity counted in one kind and not yet in another.
+void recordUsages(const Activity& activity, ModelContext& context);
 
 bool tagUsageMatchesActivity(const TagUsage& usage, const Activity& activity, const DayWindow& day);
 bool appUsageMatchesActivity(const AppUsage& usage, const Activity& activity, const DayWindow& day);
@@ -28,6 +31,8 @@ bool webUsageMatchesActivity(const WebUsage& usage, const Activity& activity, co
 void rebuildTagUsages(const QDateTime& from, const QDateTime& to, ModelContext& context);
 void rebuildAppUsages(const QDateTime& from, const QDateTime& to, ModelContext& context);
 void rebuildWebUsages(const QDateTime& from, const QDateTime& to, ModelContext& context);
+// The three rebuilds over one fetch of the activities, saved together.
+void rebuildUsages(const QDateTime& from, const QDateTime& to, ModelContext& context);
 void addActivityToTagUsages(const Activity& activity, std::vector<TagUsagePtr>& usages, ModelContext& context);
 void addActivityToAppUsages(const Activity& activity, std::vector<AppUsagePtr>& usages, ModelContext& context);
 

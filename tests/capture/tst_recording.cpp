@@ -3,6 +3,7 @@
 
 #include "capture/DomainName.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace vemo;
@@ -52,6 +53,9 @@ private slots:
     void missingBuiltInRecords_data();
     void missingBuiltInRecords();
     void skipsDeletedFiltersOnly();
+    void fetchedRecordsFollowStoredChanges_data();
+    void fetchedRecordsFollowStoredChanges();
+    void anActivityAddingToItsTotalsSavesOnce();
 };
 
 void RecordingTests::recordsEndedCapturesOfMinimumDuration_data()
@@ -390,6 +394,75 @@ void RecordingTests::skipsDeletedFiltersOnly()
     const auto activities = fixture.activities();
     QCOMPARE(activities.size(), size_t(1));
     QCOMPARE(activities[0]->filterId(), fixture.unassignedFilter->id());
+}
+
+void RecordingTests::fetchedRecordsFollowStoredChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("capturedApp");
+    QTest::addColumn<QStringList>("recordedUnder");
+
+    QTest::newRow("a filter inserted") << "insert filter" << browser << QStringList{"matching", "inserted"};
+    QTest::newRow("the matching filter deleted") << "delete filter" << browser << QStringList{"unassigned"};
+    QTest::newRow("the built-in project deleted") << "delete project" << editor << QStringList{};
+    QTest::newRow("the built-in project inserted") << "insert project" << editor << QStringList{"unassigned"};
+}
+
+// The engine keeps the projects and filters it fetched from one call to the next; a change to
+// them through the context counts at the next call.
+void RecordingTests::fetchedRecordsFollowStoredChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, capturedApp);
+    QFETCH(QStringList, recordedUnder);
+    const bool projectMissing = change == QLatin1String("insert project");
+    CaptureFixture fixture(!projectMissing);
+    FilterPtr unassigned = fixture.unassignedFilter;
+    if (projectMissing) {
+        unassigned = std::make_shared<Filter>(fixture.workProject->id(), QStringLiteral("Unassigned"),
+                                              QStringLiteral("various apps"), QString(), true);
+        fixture.context->insert(unassigned);
+    }
+    const FilterPtr matching = fixture.addFilter(browser, QStringLiteral("Docs"));
+    StdoutCapture output;
+    fixture.engine.recordEndedCaptures({}, *fixture.context);
+
+    FilterPtr inserted;
+    if (change == QLatin1String("insert filter"))
+        inserted = fixture.addFilter(browser);
+    else if (change == QLatin1String("delete filter"))
+        matching->setIsDeleted(true);
+    else if (change == QLatin1String("delete project"))
+        fixture.othersProject->setIsDeleted(true);
+    else
+        fixture.context->insert(Project::makeNameChangeOnly(QStringLiteral("Others"), true));
+    fixture.engine.recordEndedCaptures({makeCapture(capturedApp, QStringLiteral("Docs - notes"), {}, 5)},
+                                       *fixture.context);
+
+    const QHash<QUuid, QString> names{{matching->id(), QStringLiteral("matching")},
+                                      {unassigned->id(), QStringLiteral("unassigned")},
+                                      {inserted ? inserted->id() : QUuid(), QStringLiteral("inserted")}};
+    QStringList recorded;
+    for (const auto& activity : fixture.activities())
+        recorded << names.value(activity->filterId());
+    QCOMPARE(recorded, recordedUnder);
+}
+
+// The activity, its three totals and nothing in between go to the store in one commit.
+void RecordingTests::anActivityAddingToItsTotalsSavesOnce()
+{
+    CaptureFixture fixture;
+    fixture.addFilter(browser);
+    QSignalSpy saves(fixture.context.get(), &ModelContext::saved);
+    fixture.engine.recordEndedCaptures({makeCapture(browser, QStringLiteral("Docs"), QStringLiteral("https://example.org/a"), 5)},
+                                       *fixture.context);
+    QCOMPARE(saves.size(), 0);
+    fixture.clock.advance(60'000);
+    fixture.engine.recordEndedCaptures({makeCapture(browser, QStringLiteral("Docs"), QStringLiteral("https://example.org/b"), 7)},
+                                       *fixture.context);
+    QCOMPARE(saves.size(), 1);
+    QVERIFY(!fixture.context->hasChanges());
+    QCOMPARE(all<WebUsage>(*fixture.context).front()->duration(), qint64(12));
 }
 
 int vemo::test::runRecordingTests(int argc, char** argv)

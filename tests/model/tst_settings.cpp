@@ -1,6 +1,7 @@
 #include "ModelTests.h"
 
 #include "model/ApplicationSettings.h"
+#include "model/Clock.h"
 #include "model/SharedState.h"
 
 #include <QFile>
@@ -78,6 +79,11 @@ struct SettingsFile {
     QTemporaryDir directory;
     std::unique_ptr<QSettings> store;
     std::unique_ptr<ApplicationSettings> settings;
+};
+
+struct ClockInstallation {
+    explicit ClockInstallation(const Clock& clock) { Clock::install(&clock); }
+    ~ClockInstallation() { Clock::install(nullptr); }
 };
 
 // The user's locale writes decimal commas; the settings must not.
@@ -195,12 +201,16 @@ void SettingsTests::readsWhatAnotherProcessWrote_data()
     QTest::addColumn<Duration>("duration");
     QTest::addColumn<QByteArray>("rewritten"); // empty: the key is gone
     QTest::addColumn<double>("expected");
+    // The clock's step after it stood 999 ms past the first reading: the file is looked at again.
+    QTest::addColumn<qint64>("clockStep");
     const double defaults[] = {1, 60, 1, 1};
     for (int i = 0; i < 4; ++i) {
         const auto duration = Duration(i);
-        QTest::addRow("%s changed", keyOf(duration)) << duration << QByteArray("12.5") << 12.5;
-        QTest::addRow("%s removed", keyOf(duration)) << duration << QByteArray() << defaults[i];
+        QTest::addRow("%s changed", keyOf(duration)) << duration << QByteArray("12.5") << 12.5 << qint64(1);
+        QTest::addRow("%s removed", keyOf(duration)) << duration << QByteArray() << defaults[i] << qint64(1);
     }
+    QTest::addRow("timerInterval changed, clock set back")
+        << Duration::timerInterval << QByteArray("12.5") << 12.5 << qint64(-60'000);
 }
 
 void SettingsTests::readsWhatAnotherProcessWrote()
@@ -208,6 +218,9 @@ void SettingsTests::readsWhatAnotherProcessWrote()
     QFETCH(Duration, duration);
     QFETCH(QByteArray, rewritten);
     QFETCH(double, expected);
+    QFETCH(qint64, clockStep);
+    ManualClock clock(QDateTime(QDate(2026, 12, 18), QTime(10, 0), Qt::UTC));
+    const ClockInstallation installation(clock);
     const QByteArray key(keyOf(duration));
     SettingsFile file("[General]\n" + key + "=5\n");
     QCOMPARE(read(*file.settings, duration), 5.0);
@@ -218,6 +231,10 @@ void SettingsTests::readsWhatAnotherProcessWrote()
     other.write(rewritten.isEmpty() ? QByteArray("[General]\nisCompactColumns=true\n")
                                     : "[General]\n" + key + '=' + rewritten + '\n');
     other.close();
+    // Within the second the file is not looked at again.
+    clock.advance(999);
+    QCOMPARE(read(*file.settings, duration), 5.0);
+    clock.advance(clockStep);
     QCOMPARE(read(*file.settings, duration), expected);
     QCOMPARE(file.settings->isCompactColumns(), rewritten.isEmpty());
 }

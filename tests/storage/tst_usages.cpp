@@ -9,6 +9,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <random>
+
 using namespace vemo;
 
 namespace {
@@ -191,6 +194,93 @@ void checkRebuildScenario(test::StoreFixture& fixture)
     QCOMPARE(live[2]->createdAt(), newKey->startAt());
 }
 
+// The fields that tell usage records apart, the same for the three kinds: the key (the
+// project for TagUsage only, the bundle identifier or the domain as `text`), the name an
+// AppUsage keeps, the day and the total.
+struct UsageRow {
+    QUuid projectId;
+    QUuid filterId;
+    QString text;
+    QString appName;
+    QDateTime createdAt;
+    qint64 duration = 0;
+    bool isDeleted = false;
+    bool operator==(const UsageRow&) const = default;
+};
+
+UsageRow rowOf(const TagUsage& usage)
+{
+    return {usage.projectId(), usage.filterId(), {}, {}, usage.createdAt(), usage.duration(), usage.isDeleted()};
+}
+UsageRow rowOf(const AppUsage& usage)
+{
+    return {{}, usage.filterId(), usage.appBundleId(), usage.appName(), usage.createdAt(), usage.duration(), usage.isDeleted()};
+}
+UsageRow rowOf(const WebUsage& usage)
+{
+    return {{}, usage.filterId(), usage.domainName(), {}, usage.createdAt(), usage.duration(), usage.isDeleted()};
+}
+
+// What a new record of kind T made from the activity holds.
+template <typename T>
+UsageRow rowFrom(const Activity& activity)
+{
+    if constexpr (std::is_same_v<T, TagUsage>)
+        return {activity.projectId(), activity.filterId(), {}, {}, activity.startAt(), activity.duration(), false};
+    else if constexpr (std::is_same_v<T, AppUsage>)
+        return {{}, activity.filterId(), activity.appBundleId(), activity.appName(), activity.startAt(), activity.duration(), false};
+    else
+        return {{}, activity.filterId(), activity.domainName(), {}, activity.startAt(), activity.duration(), false};
+}
+
+// Every record of a kind, deleted ones too, in store order.
+template <typename T>
+QList<UsageRow> allRows(ModelContext& context)
+{
+    QList<UsageRow> rows;
+    const auto usages = *context.fetch<T>();
+    for (const auto& usage : usages)
+        rows << rowOf(*usage);
+    return rows;
+}
+
+// The rebuild by its plain rule, on copies of the rows: the live records of the range start at
+// 0 in store order; each live activity that starts in the range, in store order, adds to the
+// first of them with its key and day, or appends a new record.
+template <typename T>
+QList<UsageRow> rebuiltByRule(QList<UsageRow> rows, const std::vector<ActivityPtr>& activities, const QDateTime& from,
+                              const QDateTime& to)
+{
+    auto inRange = [&](const QDateTime& moment) { return moment >= from && moment <= to; };
+    const auto canonical = [](const QString& text) { return text.normalized(QString::NormalizationForm_C); };
+    QList<qsizetype> working;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!rows[i].isDeleted && inRange(rows[i].createdAt)) {
+            rows[i].duration = 0;
+            working << i;
+        }
+    }
+    for (const ActivityPtr& activity : activities) {
+        if (activity->isDeleted() || !inRange(activity->startAt()))
+            continue;
+        if (std::is_same_v<T, WebUsage> && activity->domainName().isEmpty())
+            continue;
+        const DayWindow day = *dayWindow(activity->startAt());
+        const UsageRow made = rowFrom<T>(*activity);
+        auto found = std::find_if(working.begin(), working.end(), [&](qsizetype i) {
+            return rows[i].projectId == made.projectId && rows[i].filterId == made.filterId
+                && canonical(rows[i].text) == canonical(made.text) && day.contains(rows[i].createdAt);
+        });
+        if (found != working.end()) {
+            rows[*found].duration += made.duration;
+        } else {
+            working << rows.size();
+            rows << made;
+        }
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestUsages : public QObject {
@@ -207,6 +297,11 @@ private slots:
     void rangeFetchBounds_data();
     void rangeFetchBounds();
     void firstMatchingRecordWins();
+    void recordingFindsTheFirstLiveRecordOfItsKeyAndDay_data();
+    void recordingFindsTheFirstLiveRecordOfItsKeyAndDay();
+    void recordingTheThreeKindsSavesOnce();
+    void rebuildOfAGeneratedMonthFollowsThePlainRule_data();
+    void rebuildOfAGeneratedMonthFollowsThePlainRule();
     void rebuildZeroesAndReAdds_data();
     void rebuildZeroesAndReAdds();
     void rebuildOfSeveralDaysKeepsEachDayApart();
@@ -409,6 +504,177 @@ void TestUsages::firstMatchingRecordWins()
     rebuildTagUsages(utc("2026-12-18T00:00:00Z"), utc("2026-12-18T23:59:59.999Z"), store.context);
     QCOMPARE(first->duration(), 50);
     QCOMPARE(twin->duration(), 0);
+}
+
+void TestUsages::recordingFindsTheFirstLiveRecordOfItsKeyAndDay_data()
+{
+    QTest::addColumn<QString>("kind");
+    addKindRows("deleted, other-key, previous-day and twin records on the day");
+}
+
+// The day's records of the activity's filter hold, in store order: a deleted one of its key,
+// one of another key (another project; a bundle or domain that differs in case), the live one
+// (its text in decomposed form), a live twin; then the key's record of the previous day and
+// another filter's. Only the live one takes the duration; once it and its twin are deleted, a
+// new record is made.
+void TestUsages::recordingFindsTheFirstLiveRecordOfItsKeyAndDay()
+{
+    QFETCH(QString, kind);
+    test::StoreFixture fixture(utc("2026-12-18T10:00:00Z"), QStringLiteral("Europe/Berlin"));
+    UsageStore store(fixture);
+    ModelContext& context = store.context;
+    const DayWindow day = *dayWindowOfDate(QDate(2026, 12, 18));
+    forKind(kind, [&](auto kindTag) {
+        using T = decltype(kindTag);
+        const QString decomposed = std::is_same_v<T, WebUsage> ? QStringLiteral("me\u0301l.example.org")
+                                                                 : QStringLiteral("org.example.Me\u0301l");
+        auto record = [&](const Filter& filter, const QDateTime& createdAt, qint64 duration) {
+            auto usage = makeUsage<T>(filter, createdAt, duration);
+            context.insert(usage);
+            return usage;
+        };
+        record(*store.f, day.start.addSecs(3600), 500)->setIsDeleted(true);
+        auto otherKey = record(*store.f, day.start.addSecs(7200), 7);
+        if constexpr (std::is_same_v<T, TagUsage>)
+            otherKey->setProjectId(store.q->id());
+        else if constexpr (std::is_same_v<T, AppUsage>)
+            otherKey->setAppBundleId(kBundle.toUpper());
+        else
+            otherKey->setDomainName(kDomain.toUpper());
+        auto live = record(*store.f, day.start.addSecs(10800), 100);
+        if constexpr (std::is_same_v<T, AppUsage>)
+            live->setAppBundleId(decomposed);
+        else if constexpr (std::is_same_v<T, WebUsage>)
+            live->setDomainName(decomposed);
+        auto twin = record(*store.f, day.end, 200);
+        record(*store.f, day.start.addMSecs(-1), 40);
+        record(*store.g, day.start.addSecs(3600), 9);
+        QVERIFY(context.save());
+        const QList<UsageRow> before = allRows<T>(context);
+
+        recordUsages(*store.activity(store.f, day.start.addSecs(12 * 3600), 30), context);
+        QList<UsageRow> expected = before;
+        expected[2].duration = 130;
+        QCOMPARE(allRows<T>(context), expected);
+
+        live->setIsDeleted(true);
+        twin->setIsDeleted(true);
+        const ActivityPtr later = store.activity(store.f, day.start.addSecs(13 * 3600), 20);
+        recordUsages(*later, context);
+        expected = allRows<T>(context).mid(0, before.size());
+        QCOMPARE(allRows<T>(context), expected << rowFrom<T>(*later));
+    });
+}
+
+// The three recorders of an activity that adds to records save once, with the activity; one
+// whose three records are new saves nothing.
+void TestUsages::recordingTheThreeKindsSavesOnce()
+{
+    test::StoreFixture fixture;
+    UsageStore store(fixture);
+    const QString path = fixture.storePath();
+    QSignalSpy saves(&store.context, &ModelContext::saved);
+
+    recordUsages(*store.activity(store.f, utc("2026-12-18T10:00:00Z"), 60), store.context);
+    QCOMPARE(saves.size(), 0);
+    QVERIFY(store.context.hasChanges());
+
+    recordUsages(*store.activity(store.f, utc("2026-12-18T11:00:00Z"), 30), store.context);
+    QCOMPARE(saves.size(), 1);
+    QVERIFY(!store.context.hasChanges());
+    QCOMPARE(savedCount(path, "Activity"), 2);
+    for (const char* table : {"TagUsage", "AppUsage", "WebUsage"})
+        QCOMPARE(savedDurations(path, table), QList<qint64>{90});
+
+    // Only the tag record exists for another application's activity: it still saves once.
+    recordUsages(*store.activity(store.f, utc("2026-12-18T12:00:00Z"), 10, {}, kUrl, QStringLiteral("example.org")),
+                 store.context);
+    QCOMPARE(saves.size(), 2);
+    QCOMPARE(savedDurations(path, "WebUsage"), (QList<qint64>{90, 10}));
+}
+
+void TestUsages::rebuildOfAGeneratedMonthFollowsThePlainRule_data()
+{
+    QTest::addColumn<bool>("together");
+    QTest::newRow("the three kinds together") << true;
+    QTest::newRow("each kind by itself") << false;
+}
+
+// A month of activities in Berlin (with the change to summer time) recorded, then reassigned,
+// deleted and given stale, twin and last-millisecond records; the rebuild of days 3 to 27 must
+// leave every table as the plain rule does.
+void TestUsages::rebuildOfAGeneratedMonthFollowsThePlainRule()
+{
+    QFETCH(bool, together);
+    test::StoreFixture fixture(utc("2026-04-01T10:00:00Z"), QStringLiteral("Europe/Berlin"));
+    UsageStore store(fixture);
+    ModelContext& context = store.context;
+    std::mt19937 random(20260301);
+    auto pick = [&](int count) { return int(random() % unsigned(count)); };
+    const FilterPtr filters[] = {store.f, store.g, store.h};
+    const QString bundles[] = {kBundle, QStringLiteral("org.example.Me\u0301l"), QStringLiteral("org.example.Post")};
+    const QString domains[] = {kDomain, QStringLiteral("me\u0301l.example.org"), QStringLiteral("example.org"), QString()};
+
+    std::vector<ActivityPtr> activities;
+    for (int day = 1; day <= 31; ++day) {
+        const DayWindow window = *dayWindowOfDate(QDate(2026, 3, day));
+        for (int i = 0; i < 12; ++i) {
+            const FilterPtr& filter = filters[pick(3)];
+            // Some start in the day's last minutes and run into the next.
+            const qint64 offset = i == 11 ? window.start.secsTo(window.end) - 60 * pick(10) : pick(86000);
+            const QDateTime startAt = window.start.addSecs(offset);
+            const qint64 duration = 1 + pick(3600);
+            auto activity = std::make_shared<Activity>(filter->projectId(), filter->id(), QStringLiteral("App %1").arg(pick(2)),
+                                                       bundles[pick(3)], QStringLiteral("Title"), pick(4) ? kUrl : QString(),
+                                                       domains[pick(4)], duration, startAt, startAt.addSecs(duration));
+            context.insert(activity);
+            recordUsages(*activity, context);
+            activities.push_back(activity);
+        }
+    }
+    for (const ActivityPtr& activity : activities) {
+        switch (pick(8)) {
+        case 0:
+            activity->setIsDeleted(true);
+            break;
+        case 1: {
+            const FilterPtr& filter = filters[pick(3)];
+            activity->setProjectId(filter->projectId());
+            activity->setFilterId(filter->id());
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    for (int day = 2; day <= 28; day += 2) {
+        const DayWindow window = *dayWindowOfDate(QDate(2026, 3, day));
+        const FilterPtr& filter = filters[pick(3)];
+        context.insert(makeUsage<TagUsage>(*filter, window.start.addSecs(pick(86000)), 11));
+        context.insert(makeUsage<AppUsage>(*filter, window.end, 12));
+        auto deleted = makeUsage<WebUsage>(*filter, window.start.addSecs(pick(86000)), 13);
+        context.insert(deleted);
+        deleted->setIsDeleted(pick(2) == 0);
+    }
+    QVERIFY(context.save());
+
+    const QDateTime from = dayWindowOfDate(QDate(2026, 3, 3))->start;
+    const QDateTime to = dayWindowOfDate(QDate(2026, 3, 27))->end;
+    const auto storedActivities = *context.fetch<Activity>();
+    const QList<UsageRow> tags = rebuiltByRule<TagUsage>(allRows<TagUsage>(context), storedActivities, from, to);
+    const QList<UsageRow> apps = rebuiltByRule<AppUsage>(allRows<AppUsage>(context), storedActivities, from, to);
+    const QList<UsageRow> webs = rebuiltByRule<WebUsage>(allRows<WebUsage>(context), storedActivities, from, to);
+    if (together) {
+        rebuildUsages(from, to, context);
+    } else {
+        rebuildTagUsages(from, to, context);
+        rebuildAppUsages(from, to, context);
+        rebuildWebUsages(from, to, context);
+    }
+    QVERIFY(!context.hasChanges());
+    QCOMPARE(allRows<TagUsage>(context), tags);
+    QCOMPARE(allRows<AppUsage>(context), apps);
+    QCOMPARE(allRows<WebUsage>(context), webs);
 }
 
 void TestUsages::rebuildZeroesAndReAdds_data()
