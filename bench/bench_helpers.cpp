@@ -1,12 +1,9 @@
 // Cost of the filter match that the capture engine runs for every filter of an application at
 // every ended capture, and how long a runaway pattern holds the thread before it is cut off.
 #include "storage/SharedHelpers.h"
+#include "support/SilencedStdout.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,17 +29,10 @@ BENCHMARK(BM_CompilePattern);
 void BM_FirstRegexMatchRunawayCutOff(benchmark::State& state)
 {
     const QString text = QString(40, u'a') + u'c';
-    // Every cut-off prints its error line; keep it out of the report.
-    std::fflush(stdout);
-    const int saved = ::dup(STDOUT_FILENO);
-    const int sink = ::open("/dev/null", O_WRONLY);
-    ::dup2(sink, STDOUT_FILENO);
+    // Every cut-off prints its error line.
+    const vemo::bench::SilencedStdout silenced;
     for (auto _ : state)
         benchmark::DoNotOptimize(vemo::firstRegexMatch(QStringLiteral("(a+)+b"), text));
-    std::fflush(stdout);
-    ::dup2(saved, STDOUT_FILENO);
-    ::close(sink);
-    ::close(saved);
 }
 BENCHMARK(BM_FirstRegexMatchRunawayCutOff)->Unit(benchmark::kMillisecond);
 
