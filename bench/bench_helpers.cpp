@@ -8,6 +8,7 @@
 namespace {
 
 const QString title = QStringLiteral("Pull request #4312: Fix the merge of open captures · vemo/vemo - Web Browser");
+const QString japaneseTitle = QStringLiteral("プルリクエスト #4312: 開いているキャプチャの統合を直す · vemo - ウェブブラウザ");
 
 void BM_FirstRegexMatchCached(benchmark::State& state)
 {
@@ -16,6 +17,15 @@ void BM_FirstRegexMatchCached(benchmark::State& state)
         benchmark::DoNotOptimize(vemo::firstRegexMatch(pattern, title));
 }
 BENCHMARK(BM_FirstRegexMatchCached);
+
+// A match whose bounds lie between non-Latin letters, so that the character rules are asked.
+void BM_FirstRegexMatchBesideNonLatin(benchmark::State& state)
+{
+    const QString pattern = QStringLiteral("キャプチャ");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vemo::firstRegexMatch(pattern, japaneseTitle));
+}
+BENCHMARK(BM_FirstRegexMatchBesideNonLatin);
 
 // What every match would cost if each compiled its pattern afresh.
 void BM_CompilePattern(benchmark::State& state)

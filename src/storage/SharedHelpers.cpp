@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <unicode/ubrk.h>
 #include <unicode/uregex.h>
 
 #include <list>
@@ -146,6 +147,45 @@ private:
 
 const QString regexErrorPrefix = QStringLiteral("正規表現エラー: ");
 
+struct BreakIteratorCloser {
+    void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
+};
+
+// Whether nothing can join the code units on either side of `offset` into one character: an
+// end of the text, or two units below U+0300 other than CR LF. Every unit that extends,
+// prepends to or pairs with a neighbour lies above.
+bool isPlainBoundary(const QString& text, int32_t offset)
+{
+    if (offset == 0 || offset == text.size())
+        return true;
+    const char16_t before = text[offset - 1].unicode();
+    const char16_t after = text[offset].unicode();
+    return before < 0x300 && after < 0x300 && !(before == u'\r' && after == u'\n');
+}
+
+// Whether the range starts or ends inside a character as the user sees it (a grapheme
+// cluster), such as between a letter and its combining accent.
+bool splitsCharacter(const QString& text, int32_t start, int32_t end)
+{
+    if (isPlainBoundary(text, start) && isPlainBoundary(text, end))
+        return false;
+    thread_local const std::unique_ptr<UBreakIterator, BreakIteratorCloser> characters = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        return std::unique_ptr<UBreakIterator, BreakIteratorCloser>(
+            ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
+    }();
+    // Without ICU's character rules the bounds cannot be checked; the match stands.
+    if (!characters)
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    ubrk_setText(characters.get(), units(text), int32_t(text.size()), &status);
+    const bool splits = U_SUCCESS(status)
+        && !(ubrk_isBoundary(characters.get(), start) && ubrk_isBoundary(characters.get(), end));
+    UErrorCode ignored = U_ZERO_ERROR;
+    ubrk_setText(characters.get(), units(QString()), 0, &ignored);
+    return splits;
+}
+
 } // namespace
 
 bool isValidRegex(const QString& pattern, QString* errorDescription)
@@ -174,9 +214,8 @@ std::optional<QString> firstRegexMatch(const QString& pattern, const QString& te
         printLine(regexErrorPrefix + describe(status, nullptr));
         return std::nullopt;
     }
-    if (!found)
+    if (!found || splitsCharacter(text, start, end))
         return std::nullopt;
-    // ICU matches whole code points, so both bounds fall between characters of the text.
     return text.mid(start, end - start);
 }
 

@@ -15,7 +15,8 @@ bool isSameDay(const QDateTime& a, const QDateTime& b);
 
 // The whole first match of an ICU regular expression in `text`, or nothing. An invalid
 // pattern, or a match that runs out of its time limit, prints the regular-expression error
-// line and gives nothing.
+// line and gives nothing. A match that starts or ends inside a character (a letter and its
+// combining accent, say) gives nothing.
 std::optional<QString> firstRegexMatch(const QString& pattern, const QString& text);
 
 // Checks a pattern as the regular-expression constructor does; on failure `errorDescription`

@@ -252,6 +252,13 @@ void TestHelpers::firstRegexMatch_data()
     QTest::newRow("possessive quantifier") << "a++b" << "xaaab" << true << "aaab" << QString();
     QTest::newRow("possessive gives nothing back") << "a++a" << "aaaa" << false << QString() << QString();
     QTest::newRow("a character outside the BMP") << "." << "😀x" << true << "😀" << QString();
+    QTest::newRow("ends inside a character") << "e" << "cafe\u0301" << false << QString() << QString();
+    QTest::newRow("starts inside a character") << "\\x{301}" << "cafe\u0301" << false << QString() << QString();
+    QTest::newRow("a letter and its accent") << "e\\x{301}" << "cafe\u0301 au lait" << true << "e\u0301" << QString();
+    QTest::newRow("ends before an accented letter") << "caf" << "cafe\u0301" << true << "caf" << QString();
+    QTest::newRow("a part of an emoji sequence") << "\\x{1F469}" << "\U0001F469\u200D\U0001F4BB" << false << QString()
+                                                 << QString();
+    QTest::newRow("CR of a CR LF") << "\\r" << "a\r\nb" << false << QString() << QString();
     QTest::newRow("unbalanced parenthesis") << "(" << "(" << false << QString() << "U_REGEX_MISMATCHED_PAREN";
     QTest::newRow("unclosed bracket") << "[ab" << "a" << false << QString() << "U_REGEX_MISSING_CLOSE_BRACKET";
     QTest::newRow("unknown property") << "\\p{NoSuchThing}" << "a" << false << QString() << "U_REGEX_PROPERTY_SYNTAX";
