@@ -167,7 +167,8 @@ void BM_CaptureTickEndingOne(benchmark::State& state)
 BENCHMARK(BM_CaptureTickEndingOne)->Unit(benchmark::kMicrosecond);
 
 // The longest tick when the tick ends some captures whose title sets off the slow filters; a
-// batch of several stands for a tick that ends several windows at once.
+// batch of several stands for a tick that ends several windows at once, and the row without
+// slow filters for what such a tick costs anyway.
 void BM_CaptureTickSlowPatterns(benchmark::State& state)
 {
     Scene scene;
@@ -191,6 +192,7 @@ BENCHMARK(BM_CaptureTickSlowPatterns)
     ->Args({100, 1})
     ->Args({400, 1})
     ->Args({100, 5})
+    ->Args({0, 5})
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);

@@ -18,6 +18,16 @@ void BM_FirstRegexMatchCached(benchmark::State& state)
 }
 BENCHMARK(BM_FirstRegexMatchCached);
 
+// The same as the capture engine runs it, charged to a recording's budget.
+void BM_FirstRegexMatchCachedWithBudget(benchmark::State& state)
+{
+    const QString pattern = QStringLiteral("(?i)pull request #[0-9]+");
+    vemo::MatchBudget budget(std::chrono::hours(1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vemo::firstRegexMatch(pattern, title, &budget));
+}
+BENCHMARK(BM_FirstRegexMatchCachedWithBudget);
+
 // A match whose bounds lie between non-Latin letters, so that the character rules are asked.
 void BM_FirstRegexMatchBesideNonLatin(benchmark::State& state)
 {

@@ -36,10 +36,10 @@ bool isSameDay(const QDateTime& a, const QDateTime& b)
 
 namespace {
 
-// About 50 ms of backtracking on a current machine (the unit is 10 000 backtrack states), far
-// beyond what any pattern needs for a title or a URL, short enough that a runaway pattern
-// cannot freeze the window.
-constexpr int32_t matchTimeLimit = 400;
+// Some 5 to 10 ms of backtracking on a current machine (the unit is 10 000 backtrack states):
+// far more than a plain pattern needs even on a 16 KB title, short enough that a runaway
+// pattern leaves most of its batch's budget to the other filters.
+constexpr int32_t matchTimeLimit = 40;
 // Bytes of backtrack stack one match may use.
 constexpr int32_t matchStackLimit = 4 * 1024 * 1024;
 // Compiled patterns kept; more than any user has filters for one application.
@@ -78,6 +78,7 @@ QString reasonOf(UErrorCode status)
     case U_REGEX_INVALID_CAPTURE_GROUP_NAME: return QStringLiteral("Invalid capture group name");
     case U_REGEX_STACK_OVERFLOW: return QStringLiteral("The match ran out of memory");
     case U_REGEX_TIME_OUT: return QStringLiteral("The match took too long");
+    case U_REGEX_STOPPED_BY_CALLER: return QStringLiteral("Out of matching time; later patterns are not tried");
     default: return QStringLiteral("Invalid regular expression");
     }
 }
@@ -147,6 +148,14 @@ private:
 
 const QString regexErrorPrefix = QStringLiteral("正規表現エラー: ");
 
+using SteadyClock = std::chrono::steady_clock;
+
+// ICU asks it every 10 000 steps or so whether a match may go on.
+UBool U_CALLCONV isBeforeDeadline(const void* deadline, int32_t)
+{
+    return SteadyClock::now() < *static_cast<const SteadyClock::time_point*>(deadline);
+}
+
 struct BreakIteratorCloser {
     void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
 };
@@ -188,12 +197,18 @@ bool splitsCharacter(const QString& text, int32_t start, int32_t end)
 
 } // namespace
 
+void MatchBudget::reportSpent()
+{
+    if (!std::exchange(m_isReported, true))
+        printLine(regexErrorPrefix + describe(U_REGEX_STOPPED_BY_CALLER, nullptr));
+}
+
 bool isValidRegex(const QString& pattern, QString* errorDescription)
 {
     return compile(pattern, errorDescription) != nullptr;
 }
 
-std::optional<QString> firstRegexMatch(const QString& pattern, const QString& text)
+std::optional<QString> firstRegexMatch(const QString& pattern, const QString& text, MatchBudget* budget)
 {
     thread_local RegexCache cache;
     QString error;
@@ -202,14 +217,31 @@ std::optional<QString> firstRegexMatch(const QString& pattern, const QString& te
         printLine(regexErrorPrefix + error);
         return std::nullopt;
     }
+    if (budget && budget->isSpent()) {
+        budget->reportSpent();
+        return std::nullopt;
+    }
     UErrorCode status = U_ZERO_ERROR;
+    SteadyClock::time_point deadline;
+    if (budget) {
+        deadline = SteadyClock::now() + budget->m_left;
+        uregex_setMatchCallback(regex, isBeforeDeadline, &deadline, &status);
+    }
     uregex_setText(regex, units(text), int32_t(text.size()), &status);
     const bool found = uregex_find(regex, 0, &status);
     const int32_t start = found ? uregex_start(regex, 0, &status) : 0;
     const int32_t end = found ? uregex_end(regex, 0, &status) : 0;
-    // The cached matcher must not keep pointing at the caller's text.
+    // The cached matcher must not keep pointing at the caller's text or deadline.
     UErrorCode ignored = U_ZERO_ERROR;
     uregex_setText(regex, units(QString()), 0, &ignored);
+    if (budget) {
+        uregex_setMatchCallback(regex, nullptr, nullptr, &ignored);
+        budget->m_left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - SteadyClock::now());
+    }
+    if (budget && status == U_REGEX_STOPPED_BY_CALLER) {
+        budget->reportSpent();
+        return std::nullopt;
+    }
     if (U_FAILURE(status)) {
         printLine(regexErrorPrefix + describe(status, nullptr));
         return std::nullopt;

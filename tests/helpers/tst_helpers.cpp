@@ -134,6 +134,7 @@ private slots:
     void firstRegexMatch();
     void cachedPatternsMatchEveryTextAfresh();
     void invalidPatternPrintsAtEveryUse();
+    void spentBudgetStopsAndSkipsMatches();
     void isValidRegex_data();
     void isValidRegex();
 
@@ -326,6 +327,29 @@ void TestHelpers::invalidPatternPrintsAtEveryUse()
     QCOMPARE(printed.size(), 2);
     QCOMPARE(printed[0], printed[1]);
     QVERIFY(printed[0].startsWith(QStringLiteral("正規表現エラー: ")));
+}
+
+void TestHelpers::spentBudgetStopsAndSkipsMatches()
+{
+    StdoutCapture capture;
+    // So small that ICU's first check stops a runaway match.
+    vemo::MatchBudget tiny(std::chrono::nanoseconds(1));
+    const auto stopped = vemo::firstRegexMatch("(a+)+b", QString(40, u'a') + u'c', &tiny);
+    const auto untried = vemo::firstRegexMatch("b+", "abbbc", &tiny);
+    const auto invalid = vemo::firstRegexMatch("(", "(", &tiny);
+    vemo::MatchBudget ample(std::chrono::hours(1));
+    const auto plain = vemo::firstRegexMatch("b+", "abbbc", &ample);
+    const QStringList printed = capture.lines();
+
+    QCOMPARE(stopped, std::nullopt);
+    QCOMPARE(untried, std::nullopt);
+    QCOMPARE(invalid, std::nullopt);
+    QCOMPARE(plain, std::optional<QString>("bbb"));
+    // One line for all that the spent budget leaves undone; an invalid pattern still has its own.
+    QCOMPARE(printed.size(), 2);
+    QVERIFY2(printed[0].startsWith(QStringLiteral("正規表現エラー: ")), qPrintable(printed[0]));
+    QVERIFY2(printed[0].contains("U_REGEX_STOPPED_BY_CALLER"), qPrintable(printed[0]));
+    QVERIFY2(printed[1].contains("U_REGEX_MISMATCHED_PAREN"), qPrintable(printed[1]));
 }
 
 void TestHelpers::isValidRegex_data()
