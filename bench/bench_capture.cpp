@@ -1,8 +1,7 @@
 // What one capture tick costs on the main thread: the fetch of projects and filters, the merge
 // into 20 open captures and, when a capture ends, its match against the 100 filters of its
 // application and the recording. The desktop is faked (its cost is bench_x11probe's); the store
-// is a real one in a temporary folder. Last, the longest tick when further filters hold patterns
-// that backtrack without end.
+// is a real one in a temporary folder.
 #include "capture/CaptureEngine.h"
 #include "model/ApplicationSettings.h"
 #include "model/Clock.h"
@@ -152,20 +151,6 @@ void BM_CaptureTickSteady(benchmark::State& state)
 }
 BENCHMARK(BM_CaptureTickSteady)->Unit(benchmark::kMicrosecond);
 
-// A tick that ends one capture: it is matched against the 100 filters and recorded.
-void BM_CaptureTickEndingOne(benchmark::State& state)
-{
-    Scene scene;
-    for (auto _ : state) {
-        state.PauseTiming();
-        scene.endOneCapture();
-        state.ResumeTiming();
-        scene.showNext();
-    }
-    state.counters["openCaptures"] = double(scene.engine.openCaptures().size());
-}
-BENCHMARK(BM_CaptureTickEndingOne)->Unit(benchmark::kMicrosecond);
-
 // The longest tick when the tick ends some captures whose title sets off the slow filters; a
 // batch of several stands for a tick that ends several windows at once, and the row without
 // slow filters for what such a tick costs anyway.
@@ -196,6 +181,20 @@ BENCHMARK(BM_CaptureTickSlowPatterns)
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
+
+// A tick that ends one capture: it is matched against the 100 filters and recorded.
+void BM_CaptureTickEndingOne(benchmark::State& state)
+{
+    Scene scene;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.endOneCapture();
+        state.ResumeTiming();
+        scene.showNext();
+    }
+    state.counters["openCaptures"] = double(scene.engine.openCaptures().size());
+}
+BENCHMARK(BM_CaptureTickEndingOne)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
