@@ -8,6 +8,7 @@
 #include "model/Records.h"
 #include "model/SharedState.h"
 #include "storage/ModelContext.h"
+#include "support/SilencedStdout.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -19,6 +20,9 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 using namespace vemo;
 
@@ -99,19 +103,33 @@ public:
         m_clock.advance(1000);
         engine.captureTick(*context);
     }
-    void endOneCapture()
+    // A capture last seen two minutes ago, long enough to be recorded at the next tick; the
+    // default title is matched by one filter.
+    void endOneCapture(const QString& title = titleOf(kOpenCaptures + 2))
     {
-        // A capture last seen two minutes ago, long enough to be recorded at the next tick.
         auto idle = std::make_shared<CaptureData>();
         idle->name = QStringLiteral("Editor");
         idle->bundleId = kBundleId;
-        idle->title = titleOf(kOpenCaptures + 2); // matched by one filter
+        idle->title = title;
         idle->url = QString();
         idle->duration = 30;
         idle->createdAt = m_clock.now().addSecs(-150);
         idle->updatedAt = m_clock.now().addSecs(-120);
         engine.openCaptures().push_back(std::move(idle));
     }
+
+    // Filters of the application whose title pattern backtracks without end on slowTitle().
+    void addSlowFilters(int count)
+    {
+        auto slow = std::make_shared<Project>(QStringLiteral("Slow"), false);
+        context->insert(slow);
+        for (int i = 0; i < count; ++i)
+            context->insert(std::make_shared<Filter>(slow->id(), QStringLiteral("slow %1").arg(i),
+                                                     QStringLiteral("Editor"), kBundleId, QStringLiteral("(a+)+$"),
+                                                     true, QString(), false, 0, 0, false, QString(), false, QString()));
+        context->save();
+    }
+    static QString slowTitle() { return QString(30, u'a') + u'b'; }
 
     Probe probe;
     std::unique_ptr<ModelContext> context;
@@ -138,6 +156,37 @@ void BM_CaptureTickSteady(benchmark::State& state)
     state.counters["openCaptures"] = double(scene.engine.openCaptures().size());
 }
 BENCHMARK(BM_CaptureTickSteady)->Unit(benchmark::kMicrosecond);
+
+// The longest tick when the tick ends some captures whose title sets off the slow filters; a
+// batch of several stands for a tick that ends several windows at once, and the row without
+// slow filters for what such a tick costs anyway.
+void BM_CaptureTickSlowPatterns(benchmark::State& state)
+{
+    Scene scene;
+    scene.addSlowFilters(int(state.range(0)));
+    // Every cut-off match prints its line.
+    const bench::SilencedStdout silenced;
+    double worst = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < state.range(1); ++i)
+            scene.endOneCapture(Scene::slowTitle());
+        const auto start = std::chrono::steady_clock::now();
+        scene.showNext();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        worst = std::max(worst, seconds);
+    }
+    state.counters["worstTickMs"] = worst * 1000;
+}
+BENCHMARK(BM_CaptureTickSlowPatterns)
+    ->ArgNames({"slowFilters", "endingCaptures"})
+    ->Args({100, 1})
+    ->Args({400, 1})
+    ->Args({100, 5})
+    ->Args({0, 5})
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 // A tick that ends one capture: it is matched against the 100 filters and recorded.
 void BM_CaptureTickEndingOne(benchmark::State& state)

@@ -16,6 +16,7 @@ namespace vemo {
 
 class ApplicationSettings;
 class Filter;
+class MatchBudget;
 class ModelContext;
 class Project;
 
@@ -92,7 +93,8 @@ const QStringList& activeTabBrowserBundleIds();
 const QStringList& currentTabBrowserBundleIds();
 
 // Whether the filter matches the capture; on a match the capture's title and URL are
-// rewritten by the filter's pre-processing.
-bool matchesFilter(CaptureData& capture, const Filter& filter);
+// rewritten by the filter's pre-processing. Its regular-expression matches draw on `budget`,
+// if given; those that the spent budget leaves untried give nothing.
+bool matchesFilter(CaptureData& capture, const Filter& filter, MatchBudget* budget = nullptr);
 
 } // namespace vemo

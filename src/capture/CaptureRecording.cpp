@@ -9,29 +9,35 @@
 #include "model/SharedHelpers.h"
 #include "storage/UsageQueries.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace vemo {
 
 namespace {
 
+// The matching time of one recording, however many captures and filters it holds, so that the
+// window keeps answering when patterns backtrack without end. A plain pattern takes about a
+// microsecond on a title, so the filters of normal use never come near it.
+constexpr std::chrono::milliseconds matchingTimePerRecording{100};
+
 // A pre-processing pattern replaces the text by its whole first match; when it yields
 // nothing, the text stays and the pattern is reported.
-void preprocess(const QString& pattern, std::optional<QString>& text)
+void preprocess(const QString& pattern, std::optional<QString>& text, MatchBudget* budget)
 {
-    if (std::optional<QString> match = firstRegexMatch(pattern, text.value_or(QString())))
+    if (std::optional<QString> match = firstRegexMatch(pattern, text.value_or(QString()), budget))
         text = std::move(match);
     else
         printRegexError(pattern);
 }
 
-bool passes(const QString& expression, bool isRegexOn, const std::optional<QString>& text)
+bool passes(const QString& expression, bool isRegexOn, const std::optional<QString>& text, MatchBudget* budget)
 {
     if (expression.isEmpty())
         return true;
     const QString& subject = text ? *text : QString();
     if (isRegexOn)
-        return firstRegexMatch(expression, subject).has_value();
+        return firstRegexMatch(expression, subject, budget).has_value();
     return containsCanonically(subject, expression);
 }
 
@@ -61,19 +67,19 @@ std::shared_ptr<Activity> makeActivity(const CaptureData& capture, const QUuid& 
 
 } // namespace
 
-bool matchesFilter(CaptureData& capture, const Filter& filter)
+bool matchesFilter(CaptureData& capture, const Filter& filter, MatchBudget* budget)
 {
     if (!canonicallyEqual(filter.appBundleId(), capture.bundleId))
         return false;
     std::optional<QString> title = capture.title;
     std::optional<QString> url = capture.url;
     if (filter.isPreprocessTitleOn())
-        preprocess(filter.regexOfPreprocessTitle(), title);
+        preprocess(filter.regexOfPreprocessTitle(), title, budget);
     if (filter.isPreprocessUrlOn())
-        preprocess(filter.regexOfPreprocessUrl(), url);
+        preprocess(filter.regexOfPreprocessUrl(), url, budget);
     // Both tests always run, so an invalid pattern in either is reported at every use.
-    const bool titlePasses = passes(filter.matchExpressionOfTitle(), filter.isTitleRegexOn(), title);
-    const bool urlPasses = passes(filter.matchExpressionOfUrl(), filter.isUrlRegexOn(), url);
+    const bool titlePasses = passes(filter.matchExpressionOfTitle(), filter.isTitleRegexOn(), title, budget);
+    const bool urlPasses = passes(filter.matchExpressionOfUrl(), filter.isUrlRegexOn(), url, budget);
     const bool result = filter.logicalOperator() == 0 ? titlePasses && urlPasses : titlePasses || urlPasses;
     if (result) {
         capture.title = std::move(title);
@@ -108,6 +114,7 @@ void CaptureEngine::recordEndedCaptures(const std::vector<std::shared_ptr<Captur
         printLine(QStringLiteral("Fatal error: no unassigned project/filter"));
 
     const double minimumDuration = m_settings.minimumDurationToRecord();
+    MatchBudget budget(matchingTimePerRecording);
     for (const auto& capture : captures) {
         if (!capture->isEnd || !(capture->duration >= minimumDuration))
             continue;
@@ -115,7 +122,7 @@ void CaptureEngine::recordEndedCaptures(const std::vector<std::shared_ptr<Captur
         const QString domain = domainOfUrl(capture->url.value_or(QString()));
         int matches = 0;
         for (const auto& filter : filters) {
-            if (!matchesFilter(*capture, *filter))
+            if (!matchesFilter(*capture, *filter, &budget))
                 continue;
             insertAndRecord(makeActivity(*capture, filter->projectId(), filter->id(), filter->appName(),
                                          filter->appBundleId(), domain),

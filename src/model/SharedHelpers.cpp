@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <unicode/ubrk.h>
 #include <unicode/uregex.h>
 
 #include <list>
@@ -43,10 +44,10 @@ int productivityPercent(qint64 weightedSum, qint64 totalDuration)
 
 namespace {
 
-// About 50 ms of backtracking on a current machine (the unit is 10 000 backtrack states), far
-// beyond what any pattern needs for a title or a URL, short enough that a runaway pattern
-// cannot freeze the window.
-constexpr int32_t matchTimeLimit = 400;
+// Some 5 to 10 ms of backtracking on a current machine (the unit is 10 000 backtrack states):
+// far more than a plain pattern needs even on a 16 KB title, short enough that a runaway
+// pattern leaves most of its batch's budget to the other filters.
+constexpr int32_t matchTimeLimit = 40;
 // Bytes of backtrack stack one match may use.
 constexpr int32_t matchStackLimit = 4 * 1024 * 1024;
 // Compiled patterns kept; more than any user has filters for one application.
@@ -85,6 +86,7 @@ QString reasonOf(UErrorCode status)
     case U_REGEX_INVALID_CAPTURE_GROUP_NAME: return QStringLiteral("Invalid capture group name");
     case U_REGEX_STACK_OVERFLOW: return QStringLiteral("The match ran out of memory");
     case U_REGEX_TIME_OUT: return QStringLiteral("The match took too long");
+    case U_REGEX_STOPPED_BY_CALLER: return QStringLiteral("Out of matching time; later patterns are not tried");
     default: return QStringLiteral("Invalid regular expression");
     }
 }
@@ -152,6 +154,53 @@ private:
     QHash<QString, Entries::iterator> m_index;
 };
 
+using SteadyClock = std::chrono::steady_clock;
+
+// ICU asks it every 10 000 steps or so whether a match may go on.
+UBool U_CALLCONV isBeforeDeadline(const void* deadline, int32_t)
+{
+    return SteadyClock::now() < *static_cast<const SteadyClock::time_point*>(deadline);
+}
+
+struct BreakIteratorCloser {
+    void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
+};
+
+// Whether nothing can join the code units on either side of `offset` into one character: an
+// end of the text, or two units below U+0300 other than CR LF. Every unit that extends,
+// prepends to or pairs with a neighbour lies above.
+bool isPlainBoundary(const QString& text, int32_t offset)
+{
+    if (offset == 0 || offset == text.size())
+        return true;
+    const char16_t before = text[offset - 1].unicode();
+    const char16_t after = text[offset].unicode();
+    return before < 0x300 && after < 0x300 && !(before == u'\r' && after == u'\n');
+}
+
+// Whether the range starts or ends inside a character as the user sees it (a grapheme
+// cluster), such as between a letter and its combining accent.
+bool splitsCharacter(const QString& text, int32_t start, int32_t end)
+{
+    if (isPlainBoundary(text, start) && isPlainBoundary(text, end))
+        return false;
+    thread_local const std::unique_ptr<UBreakIterator, BreakIteratorCloser> characters = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        return std::unique_ptr<UBreakIterator, BreakIteratorCloser>(
+            ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
+    }();
+    // Without ICU's character rules the bounds cannot be checked; the match stands.
+    if (!characters)
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    ubrk_setText(characters.get(), units(text), int32_t(text.size()), &status);
+    const bool splits = U_SUCCESS(status)
+        && !(ubrk_isBoundary(characters.get(), start) && ubrk_isBoundary(characters.get(), end));
+    UErrorCode ignored = U_ZERO_ERROR;
+    ubrk_setText(characters.get(), units(QString()), 0, &ignored);
+    return splits;
+}
+
 } // namespace
 
 void printRegexError(const QString& detail)
@@ -159,12 +208,18 @@ void printRegexError(const QString& detail)
     printLine(QStringLiteral("正規表現エラー: ") + detail);
 }
 
+void MatchBudget::reportSpent()
+{
+    if (!std::exchange(m_isReported, true))
+        printRegexError(describe(U_REGEX_STOPPED_BY_CALLER, nullptr));
+}
+
 bool isValidRegex(const QString& pattern, QString* errorDescription)
 {
     return compile(pattern, errorDescription) != nullptr;
 }
 
-std::optional<QString> firstRegexMatch(const QString& pattern, const QString& text)
+std::optional<QString> firstRegexMatch(const QString& pattern, const QString& text, MatchBudget* budget)
 {
     thread_local RegexCache cache;
     QString error;
@@ -173,21 +228,37 @@ std::optional<QString> firstRegexMatch(const QString& pattern, const QString& te
         printRegexError(error);
         return std::nullopt;
     }
+    if (budget && budget->isSpent()) {
+        budget->reportSpent();
+        return std::nullopt;
+    }
     UErrorCode status = U_ZERO_ERROR;
+    SteadyClock::time_point deadline;
+    if (budget) {
+        deadline = SteadyClock::now() + budget->m_left;
+        uregex_setMatchCallback(regex, isBeforeDeadline, &deadline, &status);
+    }
     uregex_setText(regex, units(text), int32_t(text.size()), &status);
     const bool found = uregex_find(regex, 0, &status);
     const int32_t start = found ? uregex_start(regex, 0, &status) : 0;
     const int32_t end = found ? uregex_end(regex, 0, &status) : 0;
-    // The cached matcher must not keep pointing at the caller's text.
+    // The cached matcher must not keep pointing at the caller's text or deadline.
     UErrorCode ignored = U_ZERO_ERROR;
     uregex_setText(regex, units(QString()), 0, &ignored);
+    if (budget) {
+        uregex_setMatchCallback(regex, nullptr, nullptr, &ignored);
+        budget->m_left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - SteadyClock::now());
+    }
+    if (budget && status == U_REGEX_STOPPED_BY_CALLER) {
+        budget->reportSpent();
+        return std::nullopt;
+    }
     if (U_FAILURE(status)) {
         printRegexError(describe(status, nullptr));
         return std::nullopt;
     }
-    if (!found)
+    if (!found || splitsCharacter(text, start, end))
         return std::nullopt;
-    // ICU matches whole code points, so both bounds fall between characters of the text.
     return text.mid(start, end - start);
 }
 

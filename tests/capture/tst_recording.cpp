@@ -47,6 +47,7 @@ private slots:
     void matchesExpressions();
     void preprocesses_data();
     void preprocesses();
+    void slowPatternsShareOneBudgetPerRecording();
     void domainOfUrl_data();
     void domainOfUrl();
     void domainComesFromSampledUrl();
@@ -295,6 +296,39 @@ void RecordingTests::preprocesses()
     QCOMPARE(output.lines(), printed);
     QCOMPARE(capture.title, std::optional<QString>(title));
     QCOMPARE(capture.url, std::optional<QString>(url));
+}
+
+// Once patterns that backtrack without end have spent a recording's matching time, the later
+// regular-expression tests of every capture in that recording count as not matching, while
+// plain tests still run; the next recording starts afresh.
+void RecordingTests::slowPatternsShareOneBudgetPerRecording()
+{
+    CaptureFixture fixture;
+    // Far more backtracking than the budget covers on any machine.
+    for (int i = 0; i < 200; ++i)
+        fixture.addFilter(browser, QStringLiteral("(a+)+$"))->setIsTitleRegexOn(true);
+    const auto laterRegex = fixture.addFilter(browser, QStringLiteral("!$"));
+    laterRegex->setIsTitleRegexOn(true);
+    const auto plain = fixture.addFilter(browser, QStringLiteral("!"));
+
+    StdoutCapture firstOutput;
+    fixture.engine.recordEndedCaptures(
+        {makeCapture(browser, QString(30, u'a') + u'!', {}, 5), makeCapture(browser, QStringLiteral("quick!"), {}, 5)},
+        *fixture.context);
+    const QStringList printed = firstOutput.lines();
+    StdoutCapture secondOutput;
+    fixture.engine.recordEndedCaptures({makeCapture(browser, QStringLiteral("quick!"), {}, 5)}, *fixture.context);
+    const QStringList printedAfter = secondOutput.lines();
+
+    QList<QUuid> filterIds;
+    for (const auto& activity : fixture.activities())
+        filterIds << activity->filterId();
+    QCOMPARE(filterIds, (QList<QUuid>{plain->id(), plain->id(), laterRegex->id(), plain->id()}));
+    QVERIFY(!printed.isEmpty());
+    for (const QString& line : printed)
+        QVERIFY2(line.startsWith(QStringLiteral("正規表現エラー: ")), qPrintable(line));
+    QCOMPARE(printed.filter(QStringLiteral("U_REGEX_STOPPED_BY_CALLER")).size(), 1);
+    QCOMPARE(printedAfter, QStringList());
 }
 
 void RecordingTests::domainOfUrl_data()

@@ -25,6 +25,7 @@ private slots:
     void firstRegexMatch();
     void cachedPatternsMatchEveryTextAfresh();
     void invalidPatternPrintsAtEveryUse();
+    void spentBudgetStopsAndSkipsMatches();
     void isValidRegex_data();
     void isValidRegex();
 
@@ -123,6 +124,13 @@ void TestHelpers::firstRegexMatch_data()
     QTest::newRow("possessive quantifier") << "a++b" << "xaaab" << true << "aaab" << QString();
     QTest::newRow("possessive gives nothing back") << "a++a" << "aaaa" << false << QString() << QString();
     QTest::newRow("a character outside the BMP") << "." << "😀x" << true << "😀" << QString();
+    QTest::newRow("ends inside a character") << "e" << "cafe\u0301" << false << QString() << QString();
+    QTest::newRow("starts inside a character") << "\\x{301}" << "cafe\u0301" << false << QString() << QString();
+    QTest::newRow("a letter and its accent") << "e\\x{301}" << "cafe\u0301 au lait" << true << "e\u0301" << QString();
+    QTest::newRow("ends before an accented letter") << "caf" << "cafe\u0301" << true << "caf" << QString();
+    QTest::newRow("a part of an emoji sequence") << "\\x{1F469}" << "\U0001F469\u200D\U0001F4BB" << false << QString()
+                                                 << QString();
+    QTest::newRow("CR of a CR LF") << "\\r" << "a\r\nb" << false << QString() << QString();
     QTest::newRow("unbalanced parenthesis") << "(" << "(" << false << QString() << "U_REGEX_MISMATCHED_PAREN";
     QTest::newRow("unclosed bracket") << "[ab" << "a" << false << QString() << "U_REGEX_MISSING_CLOSE_BRACKET";
     QTest::newRow("unknown property") << "\\p{NoSuchThing}" << "a" << false << QString() << "U_REGEX_PROPERTY_SYNTAX";
@@ -190,6 +198,29 @@ void TestHelpers::invalidPatternPrintsAtEveryUse()
     QCOMPARE(printed.size(), 2);
     QCOMPARE(printed[0], printed[1]);
     QVERIFY(printed[0].startsWith(QStringLiteral("正規表現エラー: ")));
+}
+
+void TestHelpers::spentBudgetStopsAndSkipsMatches()
+{
+    StdoutCapture capture;
+    // So small that ICU's first check stops a runaway match.
+    vemo::MatchBudget tiny(std::chrono::nanoseconds(1));
+    const auto stopped = vemo::firstRegexMatch("(a+)+b", QString(40, u'a') + u'c', &tiny);
+    const auto untried = vemo::firstRegexMatch("b+", "abbbc", &tiny);
+    const auto invalid = vemo::firstRegexMatch("(", "(", &tiny);
+    vemo::MatchBudget ample(std::chrono::hours(1));
+    const auto plain = vemo::firstRegexMatch("b+", "abbbc", &ample);
+    const QStringList printed = capture.lines();
+
+    QCOMPARE(stopped, std::nullopt);
+    QCOMPARE(untried, std::nullopt);
+    QCOMPARE(invalid, std::nullopt);
+    QCOMPARE(plain, std::optional<QString>("bbb"));
+    // One line for all that the spent budget leaves undone; an invalid pattern still has its own.
+    QCOMPARE(printed.size(), 2);
+    QVERIFY2(printed[0].startsWith(QStringLiteral("正規表現エラー: ")), qPrintable(printed[0]));
+    QVERIFY2(printed[0].contains("U_REGEX_STOPPED_BY_CALLER"), qPrintable(printed[0]));
+    QVERIFY2(printed[1].contains("U_REGEX_MISMATCHED_PAREN"), qPrintable(printed[1]));
 }
 
 void TestHelpers::isValidRegex_data()
