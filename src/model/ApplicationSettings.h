@@ -11,6 +11,7 @@ namespace vemo {
 // The settings in the user defaults ($XDG_CONFIG_HOME/Vemo/Vemo.conf). Nothing is cached:
 // every read goes to the settings store, so a change counts at the next reading, also one
 // that another process wrote to the file.
+// The file is private to the user (mode 0600, the folders made for it 0700).
 // Numbers are read and written in the C locale; a stored value that is not a finite number
 // reads as 0 and so as the default.
 class ApplicationSettings {
@@ -45,6 +46,7 @@ public:
 private:
     ApplicationSettings();
     QVariant current(const char* key) const;
+    void write(const char* key, const QVariant& value);
     double number(const char* key) const;
     void setDuration(const char* key, double seconds);
     bool flag(const char* key) const;

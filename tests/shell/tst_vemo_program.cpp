@@ -1,5 +1,6 @@
 // The real program in a temporary home: capture under Xvfb with helper windows, an orderly
-// end on SIGTERM, one instance per user, and a store that cannot be opened.
+// end on SIGTERM, one instance per user, a store that cannot be opened, and a standard output
+// that no one reads.
 #include "support/HelperWindow.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <unistd.h>
 
 using vemo::test::HelperWindow;
 
@@ -77,6 +79,7 @@ class TestVemoProgram : public QObject {
 private slots:
     void recordsWhatIsInFront();
     void unopenableStoreEndsTheProgram();
+    void closedStandardOutputDoesNotEndTheProgram();
 };
 
 void TestVemoProgram::recordsWhatIsInFront()
@@ -171,6 +174,33 @@ void TestVemoProgram::unopenableStoreEndsTheProgram()
     QFile store(home.storePath());
     QVERIFY(store.open(QIODevice::ReadOnly));
     QCOMPARE(store.readAll(), notAStore);
+}
+
+void TestVemoProgram::closedStandardOutputDoesNotEndTheProgram()
+{
+    Home home;
+    // A file where the store's folder belongs: the instance lock fails, which the program says
+    // on standard output, and then the store.
+    writeFile(home.root.path() + QStringLiteral("/data/Vemo"), "not a folder\n");
+    QProcess vemo;
+    QProcessEnvironment environment = home.environment;
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    vemo.setProcessEnvironment(environment);
+    vemo.setChildProcessModifier([] {
+        // As a launcher that has closed its end leaves it: a pipe without a reader.
+        int ends[2];
+        if (::pipe(ends) == 0) {
+            ::close(ends[0]);
+            ::dup2(ends[1], STDOUT_FILENO);
+            ::close(ends[1]);
+        }
+        ::signal(SIGPIPE, SIG_DFL);
+    });
+    vemo.start(QStringLiteral(VEMO_EXECUTABLE), QStringList());
+    QVERIFY(vemo.waitForFinished(15000));
+    QCOMPARE(vemo.exitStatus(), QProcess::NormalExit);
+    const QString errors = QString::fromLocal8Bit(vemo.readAllStandardError());
+    QVERIFY2(errors.startsWith(QStringLiteral("Could not create ModelContainer: ")), qPrintable(errors));
 }
 
 QTEST_GUILESS_MAIN(TestVemoProgram)
