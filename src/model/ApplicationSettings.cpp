@@ -1,7 +1,9 @@
 #include "model/ApplicationSettings.h"
 
 #include "model/Clock.h"
+#include "model/PrivateFiles.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
@@ -77,10 +79,20 @@ double ApplicationSettings::number(const char* key) const
     return ok && std::isfinite(result) ? result : 0;
 }
 
+void ApplicationSettings::write(const char* key, const QVariant& value)
+{
+    // QSettings would make a missing folder and file with the process's umask; a file that
+    // exists keeps its mode when QSettings replaces it.
+    const QString path = m_settings->fileName();
+    if (makePrivateFolders(QFileInfo(path).absolutePath()))
+        makePrivateFile(path);
+    m_settings->setValue(QLatin1String(key), value);
+}
+
 void ApplicationSettings::setDuration(const char* key, double seconds)
 {
     const double stored = std::isfinite(seconds) && seconds >= 1 ? seconds : 1;
-    m_settings->setValue(QLatin1String(key), QLocale::c().toString(stored, 'g', QLocale::FloatingPointShortest));
+    write(key, QLocale::c().toString(stored, 'g', QLocale::FloatingPointShortest));
 }
 
 bool ApplicationSettings::flag(const char* key) const { return current(key).toBool(); }
@@ -117,11 +129,11 @@ void ApplicationSettings::setMinimumDurationToRecord(double seconds) { setDurati
 void ApplicationSettings::setMinimumDurationToDisplay(double seconds) { setDuration(kMinimumDurationToDisplay, seconds); }
 
 bool ApplicationSettings::isDetailUnified() const { return flag(kIsDetailUnified); }
-void ApplicationSettings::setIsDetailUnified(bool value) { m_settings->setValue(QLatin1String(kIsDetailUnified), value); }
+void ApplicationSettings::setIsDetailUnified(bool value) { write(kIsDetailUnified, value); }
 bool ApplicationSettings::isCompactColumns() const { return flag(kIsCompactColumns); }
-void ApplicationSettings::setIsCompactColumns(bool value) { m_settings->setValue(QLatin1String(kIsCompactColumns), value); }
+void ApplicationSettings::setIsCompactColumns(bool value) { write(kIsCompactColumns, value); }
 bool ApplicationSettings::isLaunchAtLogin() const { return flag(kIsLaunchAtLogin); }
-void ApplicationSettings::setIsLaunchAtLogin(bool value) { m_settings->setValue(QLatin1String(kIsLaunchAtLogin), value); }
+void ApplicationSettings::setIsLaunchAtLogin(bool value) { write(kIsLaunchAtLogin, value); }
 
 std::optional<QByteArray> ApplicationSettings::savedProjectTree() const
 {
@@ -133,7 +145,7 @@ std::optional<QByteArray> ApplicationSettings::savedProjectTree() const
 
 void ApplicationSettings::setSavedProjectTree(const QByteArray& json)
 {
-    m_settings->setValue(QLatin1String(kSavedProjectTree), json);
+    write(kSavedProjectTree, json);
 }
 
 } // namespace vemo

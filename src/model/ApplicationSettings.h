@@ -12,6 +12,7 @@ namespace vemo {
 // counts at the next reading; one that another process wrote to the file counts within about
 // a second: the file is looked at again at the first reading a second (by the current clock)
 // after the last look.
+// The file is private to the user (mode 0600, the folders made for it 0700).
 // Numbers are read and written in the C locale; a stored value that is not a finite number
 // reads as 0 and so as the default.
 class ApplicationSettings {
@@ -46,6 +47,7 @@ public:
 private:
     ApplicationSettings();
     QVariant current(const char* key) const;
+    void write(const char* key, const QVariant& value);
     double number(const char* key) const;
     void setDuration(const char* key, double seconds);
     bool flag(const char* key) const;

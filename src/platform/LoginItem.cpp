@@ -1,5 +1,7 @@
 #include "platform/LoginItem.h"
 
+#include "model/PrivateFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -91,13 +93,14 @@ std::optional<QString> AutostartLoginItem::registerItem()
 {
     const QString path = entryPath();
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!makePrivateFolders(folder))
         return QStringLiteral("Could not register the login item: cannot create the folder %1").arg(folder);
     const QString executable = program();
     if (executable.isEmpty())
         return QStringLiteral("Could not register the login item: the program's path is unknown");
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Whoever may change the entry chooses what runs as this user at the next login.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return QStringLiteral("Could not register the login item: %1: %2").arg(path, file.errorString());
     const QByteArray text = entryText(executable);
     if (file.write(text) != text.size() || !file.commit())

@@ -25,8 +25,8 @@ public:
 
 // The XDG autostart entry "vemo.desktop" in $XDG_CONFIG_HOME/autostart/ (~/.config/autostart/
 // when unset), which desktop sessions run at login. Registering writes it atomically, so a
-// session never reads half an entry; unregistering removes it, and succeeds when it is already
-// gone.
+// session never reads half an entry, and private to the user (mode 0600, a folder it makes
+// 0700); unregistering removes it, and succeeds when it is already gone.
 class AutostartLoginItem final : public LoginItem {
 public:
     // `program` is the executable the entry starts; empty: this process's executable.

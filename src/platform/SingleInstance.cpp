@@ -1,15 +1,18 @@
 #include "platform/SingleInstance.h"
 
 #include "model/Output.h"
+#include "model/PrivateFiles.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocalSocket>
 #include <QThread>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,12 +22,34 @@ namespace {
 
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 
-void makePrivateFolder(const QString& folder)
+// $XDG_RUNTIME_DIR when it is what the desktop promises, a folder of this user that no one else
+// may enter; else the store's folder, which is as private. Never the shared /tmp, where another
+// user could take the name first.
+QString socketFolder(const QString& storeFolder)
 {
-    if (QFileInfo::exists(folder))
-        return;
-    QDir().mkpath(QFileInfo(folder).absolutePath());
-    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (!runtime.isEmpty() && ::stat(runtime.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == ::getuid() && (info.st_mode & 077) == 0)
+        return QFile::decodeName(runtime);
+    return storeFolder;
+}
+
+// Whatever stands in the lock file's place (a folder, a link) is no lock: it is cleared away.
+int openLockFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        if (S_ISDIR(info.st_mode))
+            QDir(path).removeRecursively();
+        else
+            ::unlink(native.constData());
+    }
+    if (!makePrivateFile(path))
+        return -1;
+    // Close-on-exec: a program Vemo starts must not hold the lock after Vemo has ended.
+    return ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 } // namespace
@@ -33,7 +58,7 @@ SingleInstance::SingleInstance(const QString& folder, QObject* parent) : QObject
 {
     const QByteArray digest =
         QCryptographicHash::hash(QDir(folder).absolutePath().toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    m_serverName = QStringLiteral("vemo-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
+    m_serverName = socketFolder(folder) + QStringLiteral("/vemo-%1").arg(QString::fromLatin1(digest));
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server.nextPendingConnection()) {
@@ -56,17 +81,26 @@ SingleInstance::SingleInstance(const QString& folder, QObject* parent) : QObject
 SingleInstance::~SingleInstance()
 {
     m_server.close();
+    // The file stays: removing it would let a process that opened it just before lock a file
+    // that a third one no longer finds.
+    if (m_lockDescriptor >= 0)
+        ::close(m_lockDescriptor);
 }
 
 bool SingleInstance::acquire()
 {
-    makePrivateFolder(m_folder);
-    m_lock = std::make_unique<QLockFile>(m_folder + QStringLiteral("/vemo.lock"));
-    // A live instance may run for months: only a lock whose process is gone is stale.
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
-        if (m_lock->error() == QLockFile::LockFailedError)
+    if (makePrivateFolders(m_folder))
+        m_lockDescriptor = openLockFile(m_folder + QStringLiteral("/vemo.lock"));
+    // The system's lock ends with the process that holds it: one that is taken belongs to a
+    // running instance, whatever the file says.
+    if (m_lockDescriptor >= 0 && ::flock(m_lockDescriptor, LOCK_EX | LOCK_NB) != 0) {
+        const bool isTaken = errno == EWOULDBLOCK;
+        ::close(m_lockDescriptor);
+        m_lockDescriptor = -1;
+        if (isTaken)
             return false;
+    }
+    if (m_lockDescriptor < 0) {
         printLine(QStringLiteral("Could not create the instance lock in %1").arg(m_folder));
         return true;
     }

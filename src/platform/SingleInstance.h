@@ -1,17 +1,17 @@
 #pragma once
 
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
-
-#include <memory>
 
 namespace vemo {
 
 // One running Vemo per store folder, so two capture engines never write one store. The first
-// process holds a lock file in the folder and listens on a local socket private to the user;
-// a later process finds the lock taken, asks the first one to show its main window and ends.
+// process locks the file "vemo.lock" in the folder and listens on a local socket private to
+// the user; a later process finds the lock taken, asks the first one to show its main window
+// and ends. The lock is the system's lock on that file, which ends with its process: whatever
+// the file holds, or whatever stands in its place, a lock that no running process holds is
+// taken over.
 class SingleInstance final : public QObject {
     Q_OBJECT
 
@@ -26,7 +26,8 @@ public:
     // Asks the running instance to show its main window; false when it could not be reached.
     bool activateRunningInstance(int timeoutMilliseconds = 3000);
 
-    // The local socket's name, derived from the user and the folder.
+    // The local socket's path: in $XDG_RUNTIME_DIR when that is a folder private to the user,
+    // else in the store's folder; its name derives from the folder.
     QString serverName() const { return m_serverName; }
 
 signals:
@@ -36,7 +37,7 @@ signals:
 private:
     QString m_folder;
     QString m_serverName;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockDescriptor = -1;
     QLocalServer m_server;
 };
 

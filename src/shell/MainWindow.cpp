@@ -21,6 +21,7 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -352,6 +353,19 @@ void MainWindow::openDatePicker()
 }
 
 FloatingWindow* MainWindow::datePickerWindow() const { return m_secondWindowController; }
+
+void MainWindow::showSaveProblem(const QString& text)
+{
+    if (!m_saveProblemLabel) {
+        if (text.isEmpty())
+            return;
+        m_saveProblemLabel = new QLabel;
+        m_saveProblemLabel->setObjectName(QStringLiteral("SaveProblemLabel"));
+        statusBar()->addWidget(m_saveProblemLabel, 1);
+    }
+    m_saveProblemLabel->setText(text);
+    statusBar()->setVisible(!text.isEmpty());
+}
 
 int MainWindow::productivityViewWidthFor(int width) { return int(std::trunc((width - 300) * 0.5)); }
 

@@ -48,6 +48,8 @@ public:
     FloatingWindow* datePickerWindow() const;
     // Actions whose shortcuts work in the floating windows this window opens too.
     void shareWithFloatingWindows(QAction* action) { m_floatingWindowActions.append(action); }
+    // One line at the window's foot while recording cannot be saved; empty: saving works.
+    void showSaveProblem(const QString& text);
 
     // The width given to the two charts of the Stats section for a window `width` wide:
     // (width - 300) / 2, truncated toward zero.
@@ -98,6 +100,7 @@ private:
     ContentKind m_contentKind = ContentKind::gettingStarted;
     DetailKind m_detailKind = DetailKind::activities;
     QPointer<FloatingWindow> m_secondWindowController;
+    QLabel* m_saveProblemLabel = nullptr;
     QList<QAction*> m_floatingWindowActions;
 };
 

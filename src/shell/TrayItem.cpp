@@ -77,7 +77,7 @@ void TrayItem::show()
         return;
     if (!m_trayIcon) {
         m_trayIcon = std::make_unique<QSystemTrayIcon>(m_icon);
-        m_trayIcon->setToolTip(m_label);
+        m_trayIcon->setToolTip(toolTip());
         m_trayIcon->setContextMenu(&m_menu);
         // A left click opens the same menu: the item has no other action.
         connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -97,9 +97,21 @@ void TrayItem::update(int value)
     m_icon = makeTrayIcon(label);
     if (m_trayIcon) {
         m_trayIcon->setIcon(m_icon);
-        m_trayIcon->setToolTip(m_label);
+        m_trayIcon->setToolTip(toolTip());
     }
     emit labelChanged(m_label);
+}
+
+QString TrayItem::toolTip() const
+{
+    return m_saveProblem.isEmpty() ? m_label : m_label + u'\n' + m_saveProblem;
+}
+
+void TrayItem::setSaveProblem(const QString& text)
+{
+    m_saveProblem = text;
+    if (m_trayIcon)
+        m_trayIcon->setToolTip(toolTip());
 }
 
 } // namespace vemo

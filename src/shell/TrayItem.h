@@ -25,7 +25,8 @@ struct ShellCommands {
 
 // The tray item: an icon that shows today's productivity as "NN%", the same text as its
 // tooltip, and the menu "Open Window", "Getting Started", "Settings...", "Check for Updates…",
-// "Quit Vemo". Where the desktop has no tray, nothing shows and everything else works.
+// "Quit Vemo". While recording cannot be saved, the tooltip says so on a second line. Where the
+// desktop has no tray, nothing shows and everything else works.
 class TrayItem final : public QObject {
     Q_OBJECT
 
@@ -38,6 +39,9 @@ public:
     QString label() const { return m_label; }
     QIcon icon() const { return m_icon; }
     QMenu& menu() { return m_menu; }
+    QString toolTip() const;
+    // Empty: saving works.
+    void setSaveProblem(const QString& text);
     // Shows the icon when the desktop has a tray.
     void show();
 
@@ -49,6 +53,7 @@ private:
 
     QMenu m_menu;
     QString m_label;
+    QString m_saveProblem;
     QIcon m_icon;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
 };

@@ -86,6 +86,11 @@ VemoApp::VemoApp(std::unique_ptr<ModelContext> modelContext, QObject* parent)
     m_mainWindow = std::make_unique<MainWindow>(m_state, *m_controller, m_treeModel);
     installMenus(*m_mainWindow);
     m_trayItem = std::make_unique<TrayItem>(m_productivityModel, m_updater, commands());
+    m_saveProblem = std::make_unique<SaveProblem>(*m_sharedModelContainer);
+    connect(m_saveProblem.get(), &SaveProblem::textChanged, this, [this](const QString& text) {
+        m_trayItem->setSaveProblem(text);
+        m_mainWindow->showSaveProblem(text);
+    });
 }
 
 VemoApp::~VemoApp() = default;
@@ -288,6 +293,9 @@ void installQuitSignalHandlers()
 
 int runVemo(int argc, char** argv)
 {
+    // Standard output may be a pipe whose reader has gone (a launcher that closed it): a line
+    // that cannot be written is lost, and must not end the program with its open captures.
+    std::signal(SIGPIPE, SIG_IGN);
     if (!canStartGui(argc, argv)) {
         printLine(QStringLiteral("Vemo needs a graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set"));
         return EXIT_FAILURE;

@@ -13,6 +13,7 @@
 #include "widgets/ContentViewState.h"
 #include "shell/MainWindow.h"
 #include "shell/TrayItem.h"
+#include "storage/SaveProblem.h"
 
 #include <QMainWindow>
 #include <QObject>
@@ -86,6 +87,7 @@ private:
     std::unique_ptr<ContentViewController> m_controller;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<TrayItem> m_trayItem;
+    std::unique_ptr<SaveProblem> m_saveProblem;
     QPointer<QWidget> m_settingsWindow;
     QAction* m_reopenAction = nullptr;
     bool m_isFinished = false;
@@ -96,7 +98,8 @@ private:
 void installQuitSignalHandlers();
 
 // The program: one instance per user, the store (a failure ends the program with
-// "Could not create ModelContainer: " and the reason on standard error), the application.
+// "Could not create ModelContainer: " and the reason on standard error), the application. A
+// standard output whose reader has gone does not end it.
 int runVemo(int argc, char** argv);
 
 } // namespace vemo

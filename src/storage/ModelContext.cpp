@@ -1,20 +1,19 @@
 #include "storage/ModelContext.h"
 
 #include "model/Output.h"
+#include "model/PrivateFiles.h"
 #include "model/Records.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace vemo {
 
@@ -86,16 +85,10 @@ SqlValue columnValue(const SQLite::Column& column)
 
 QString describe(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
-// Creates `path` with mode 0600 when it does not exist yet; an existing file is not touched.
+// Creates `path` (mode 0600) when it does not exist yet; an existing file is not touched.
 bool ensurePrivateFile(const QString& path, QString* errorDescription)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-        return true;
-    }
-    if (errno == EEXIST)
+    if (makePrivateFile(path))
         return true;
     *errorDescription = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     return false;
@@ -182,6 +175,25 @@ void ensureDayRecordIndexes(SQLite::Database& database)
     }
 }
 
+// SQLite reads a store whose journal files this user may not write, and fails only at the
+// first save. An immediate write transaction proves that saves can succeed, and writes nothing.
+bool proveWritable(SQLite::Database& database, const QString& path, QString* errorDescription)
+{
+    // Without waiting: another writer holding the lock shows that the store is writable.
+    database.setBusyTimeout(0);
+    try {
+        database.exec("BEGIN IMMEDIATE");
+        database.exec("ROLLBACK");
+    } catch (const SQLite::Exception& exception) {
+        if ((exception.getErrorCode() & 0xff) != SQLITE_BUSY) {
+            *errorDescription = QStringLiteral("%1 cannot be written: %2").arg(path, describe(exception));
+            return false;
+        }
+    }
+    database.setBusyTimeout(kDefaultBusyTimeout);
+    return true;
+}
+
 } // namespace
 
 ModelContext::ModelContext(std::unique_ptr<SQLite::Database> database, QString path)
@@ -220,6 +232,12 @@ std::unique_ptr<ModelContext> ModelContext::open(const QString& path, QString* e
         return nullptr;
     try {
         auto database = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
+        // SQLite opens a file that this user may not write read-only. Refused before anything
+        // is read, so that no journal file is made beside it.
+        if (sqlite3_db_readonly(database->getHandle(), "main") == 1) {
+            error = QStringLiteral("%1 cannot be written: it is read-only").arg(path);
+            return nullptr;
+        }
         database->setBusyTimeout(kDefaultBusyTimeout);
         if (isEmptyDatabase(*database)) {
             if (database->execAndGet("PRAGMA user_version").getInt() != 0) {
@@ -229,7 +247,7 @@ std::unique_ptr<ModelContext> ModelContext::open(const QString& path, QString* e
             database->exec("PRAGMA journal_mode = WAL");
             createSchema(*database);
         } else {
-            if (!checkSchema(*database, &error))
+            if (!checkSchema(*database, &error) || !proveWritable(*database, path, &error))
                 return nullptr;
             database->exec("PRAGMA journal_mode = WAL");
         }
@@ -266,11 +284,17 @@ bool ModelContext::beginTransaction()
     try {
         m_database->exec("BEGIN IMMEDIATE");
     } catch (const std::exception& exception) {
-        printLine(describe(exception));
+        report(exception);
         return false;
     }
     m_inTransaction = true;
     return true;
+}
+
+void ModelContext::report(const std::exception& exception)
+{
+    m_lastError = describe(exception);
+    printLine(m_lastError);
 }
 
 void ModelContext::rollback()
@@ -293,7 +317,7 @@ bool ModelContext::execute(const Operation& operation)
         sql.exec();
         return true;
     } catch (const std::exception& exception) {
-        printLine(describe(exception));
+        report(exception);
         return false;
     }
 }
@@ -416,16 +440,19 @@ bool ModelContext::save()
 {
     if (m_pending.empty() && !m_inTransaction)
         return true;
-    if (!recover())
+    if (!recover()) {
+        emit saveFailed(m_lastError);
         return false;
+    }
     try {
         m_database->exec("COMMIT");
     } catch (const std::exception& exception) {
-        printLine(describe(exception));
+        report(exception);
         if (sqlite3_get_autocommit(m_database->getHandle())) {
             m_inTransaction = false;
             m_needsReplay = true;
         }
+        emit saveFailed(m_lastError);
         return false;
     }
     m_inTransaction = false;
@@ -463,13 +490,10 @@ std::unique_ptr<ModelContext> openDefaultStore(QString* errorDescription)
 {
     const QString path = defaultStorePath();
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().exists(folder)) {
-        QDir().mkpath(QFileInfo(folder).absolutePath());
-        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
-            if (errorDescription)
-                *errorDescription = QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
-            return nullptr;
-        }
+    if (!makePrivateFolders(folder)) {
+        if (errorDescription)
+            *errorDescription = QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return nullptr;
     }
     return ModelContext::open(path, errorDescription);
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,6 +95,8 @@ signals:
     // A record of `table` was inserted or one of its fields written.
     void recordsChanged(const QString& table);
     void saved();
+    // A save failed for the reason `error`; the changes stay pending for the next one.
+    void saveFailed(const QString& error);
 
 private:
     struct Operation {
@@ -111,6 +114,7 @@ private:
 
     void apply(Operation operation);
     bool execute(const Operation& operation);
+    void report(const std::exception& exception);
     bool beginTransaction();
     bool recover();
     void rollback();
@@ -124,6 +128,7 @@ private:
     std::unordered_map<const RecordSchema*, qint64> m_nextPk;
     std::unordered_map<const RecordSchema*, quint64> m_changeCounts;
     std::vector<Operation> m_pending;
+    QString m_lastError;
     bool m_inTransaction = false;
     bool m_needsReplay = false;
     QTimer m_autosave;

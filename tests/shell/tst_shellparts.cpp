@@ -1,8 +1,10 @@
 #include "RecordingOpener.h"
 
 #include "capture/DesktopInterfaces.h"
+#include "model/ApplicationSettings.h"
 #include "model/SharedState.h"
 #include "model/UsageEventSender.h"
+#include "platform/LoginItem.h"
 #include "platform/SingleInstance.h"
 #include "platform/Updater.h"
 #include "platform/UrlOpener.h"
@@ -10,6 +12,7 @@
 #include "shell/CheckForUpdates.h"
 #include "shell/ProductPages.h"
 #include "shell/TrayItem.h"
+#include "storage/ModelContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +22,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace vemo;
 
@@ -35,6 +40,37 @@ struct RecordingEvents final : UsageEventSender {
     QStringList sent;
 };
 
+// Sets an environment variable (or unsets it, for a null value) while it lives.
+class EnvironmentValue {
+public:
+    EnvironmentValue(const char* name, const QByteArray& value)
+        : m_name(name), m_saved(qgetenv(name)), m_wasSet(qEnvironmentVariableIsSet(name))
+    {
+        value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    }
+    ~EnvironmentValue() { m_wasSet ? qputenv(m_name, m_saved) : qunsetenv(m_name); }
+
+private:
+    const char* m_name;
+    QByteArray m_saved;
+    bool m_wasSet;
+};
+
+class Umask {
+public:
+    explicit Umask(mode_t mask) : m_saved(::umask(mask)) {}
+    ~Umask() { ::umask(m_saved); }
+
+private:
+    mode_t m_saved;
+};
+
+int modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
 QStringList texts(const QMenu& menu)
 {
     QStringList result;
@@ -49,6 +85,7 @@ class TestShellParts : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void trayItemShowsProductivity();
     void updaterAvailability_data();
     void updaterAvailability();
@@ -58,11 +95,27 @@ private slots:
     void versionOrder_data();
     void versionOrder();
     void singleInstance();
+    void socketLiesInAPrivateFolder_data();
+    void socketLiesInAPrivateFolder();
+    void lockNoProcessHoldsIsTakenOver_data();
+    void lockNoProcessHoldsIsTakenOver();
+    void filesArePrivateWhateverTheUmask_data();
+    void filesArePrivateWhateverTheUmask();
     void alertWhenCaptureIsNotPossible_data();
     void alertWhenCaptureIsNotPossible();
     void backgroundFollowsActivation();
     void productPagesAreShipped();
+
+private:
+    QTemporaryDir m_runtime;
 };
+
+void TestShellParts::initTestCase()
+{
+    // The instance sockets go to the runtime folder: this one, not the user's.
+    QCOMPARE(::chmod(QFile::encodeName(m_runtime.path()).constData(), 0700), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+}
 
 void TestShellParts::trayItemShowsProductivity()
 {
@@ -231,6 +284,124 @@ void TestShellParts::singleInstance()
     first.reset();
     SingleInstance third(folder);
     QVERIFY(third.acquire());
+}
+
+void TestShellParts::socketLiesInAPrivateFolder_data()
+{
+    QTest::addColumn<int>("runtimeMode"); // -1: no runtime folder
+    QTest::addColumn<bool>("isInRuntimeFolder");
+    QTest::newRow("private runtime folder") << 0700 << true;
+    QTest::newRow("runtime folder others may enter") << 0755 << false;
+    QTest::newRow("no runtime folder") << -1 << false;
+}
+
+void TestShellParts::socketLiesInAPrivateFolder()
+{
+    QFETCH(int, runtimeMode);
+    QFETCH(bool, isInRuntimeFolder);
+    QTemporaryDir home;
+    const QString runtime = home.filePath(QStringLiteral("run"));
+    QVERIFY(QDir().mkdir(runtime));
+    QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), mode_t(qMax(runtimeMode, 0))), 0);
+    const EnvironmentValue runtimeFolder("XDG_RUNTIME_DIR",
+                                         runtimeMode < 0 ? QByteArray() : QFile::encodeName(runtime));
+    const QString folder = home.filePath(QStringLiteral("data/Vemo"));
+
+    SingleInstance first(folder);
+    QVERIFY(first.acquire());
+    QCOMPARE(QFileInfo(first.serverName()).absolutePath(), isInRuntimeFolder ? runtime : folder);
+    QVERIFY(QFileInfo(first.serverName()).exists());
+    QSignalSpy activations(&first, &SingleInstance::activationRequested);
+    SingleInstance second(folder);
+    QVERIFY(!second.acquire());
+    QVERIFY(second.activateRunningInstance());
+    QTRY_COMPARE(activations.size(), 1);
+}
+
+void TestShellParts::lockNoProcessHoldsIsTakenOver_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::newRow("empty file") << QByteArray("empty");
+    QTest::newRow("junk bytes") << QByteArray("junk");
+    QTest::newRow("another host's name") << QByteArray("host");
+    QTest::newRow("a folder in its place") << QByteArray("folder");
+}
+
+void TestShellParts::lockNoProcessHoldsIsTakenOver()
+{
+    QFETCH(QByteArray, kind);
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral("data/Vemo"));
+    const QString lock = folder + QStringLiteral("/vemo.lock");
+    QVERIFY(QDir().mkpath(folder));
+    if (kind == "folder") {
+        QVERIFY(QDir().mkpath(lock + QStringLiteral("/inside")));
+    } else {
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (kind == "junk")
+            file.write(QByteArray("\x00\xff\xfe lock? \x01\n\n\n", 15));
+        else if (kind == "host")
+            file.write(QByteArray::number(::getpid()) + "\nvemo\nanother-host.example.org\n");
+    }
+
+    SingleInstance first(folder);
+    QVERIFY(first.acquire());
+    QSignalSpy activations(&first, &SingleInstance::activationRequested);
+    SingleInstance second(folder);
+    QVERIFY(!second.acquire());
+    QVERIFY(second.activateRunningInstance());
+    QTRY_COMPARE(activations.size(), 1);
+}
+
+void TestShellParts::filesArePrivateWhateverTheUmask_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<QByteArray>("kind");
+    for (const int mask : {0000, 0277}) {
+        for (const char* kind : {"autostart entry", "settings", "store", "instance lock"})
+            QTest::addRow("%s, umask %04o", kind, mask) << mask << QByteArray(kind);
+    }
+}
+
+void TestShellParts::filesArePrivateWhateverTheUmask()
+{
+    QFETCH(int, mask);
+    QFETCH(QByteArray, kind);
+    QTemporaryDir home;
+    QCOMPARE(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
+    const EnvironmentValue config("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    const EnvironmentValue data("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    QStringList made;
+    {
+        const Umask processMask{mode_t(mask)};
+        if (kind == "autostart entry") {
+            AutostartLoginItem item(QStringLiteral("/usr/bin/vemo"));
+            QCOMPARE(item.registerItem(), std::nullopt);
+            QCOMPARE(item.registerItem(), std::nullopt); // replaces the entry
+            made = QStringList{"config", "config/autostart", "config/autostart/vemo.desktop"};
+        } else if (kind == "settings") {
+            QSettings store(home.filePath(QStringLiteral("config/Vemo/Vemo.conf")), QSettings::IniFormat);
+            ApplicationSettings settings(&store);
+            settings.setTimerInterval(5);
+            store.sync();
+            settings.setTimerInterval(6); // replaces the file
+            store.sync();
+            QCOMPARE(store.status(), QSettings::NoError);
+            made = QStringList{"config", "config/Vemo", "config/Vemo/Vemo.conf"};
+        } else if (kind == "store") {
+            QString error;
+            QVERIFY2(openDefaultStore(&error), qPrintable(error));
+            made = QStringList{"data", "data/Vemo", "data/Vemo/default.store"};
+        } else {
+            SingleInstance instance(home.filePath(QStringLiteral("data/Vemo")));
+            QVERIFY(instance.acquire());
+            made = QStringList{"data", "data/Vemo", "data/Vemo/vemo.lock"};
+        }
+    }
+    QCOMPARE(modeOf(home.path()), 0755);
+    for (const QString& name : made)
+        QCOMPARE(std::pair(name, modeOf(home.filePath(name))), std::pair(name, name.contains(u'.') ? 0600 : 0700));
 }
 
 void TestShellParts::alertWhenCaptureIsNotPossible_data()

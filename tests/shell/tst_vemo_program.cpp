@@ -1,6 +1,6 @@
 // The real program in a temporary home: capture under Xvfb with helper windows, an orderly
-// end on SIGTERM, one instance per user, what a crash leaves for the next start, and a store
-// that cannot be opened.
+// end on SIGTERM, one instance per user, what a crash leaves for the next start, a store
+// that cannot be opened, and a standard output that no one reads.
 #include "capture/CaptureJournal.h"
 #include "support/HelperWindow.h"
 
@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <optional>
+#include <unistd.h>
 
 using vemo::test::HelperWindow;
 
@@ -153,6 +154,7 @@ private slots:
     void nextStartRecordsWhatAnEndLeft();
     void unopenableStoreEndsTheProgram();
     void withoutDisplayTheProgramSaysSoAndEnds();
+    void closedStandardOutputDoesNotEndTheProgram();
 };
 
 void TestVemoProgram::recordsWhatIsInFront()
@@ -329,6 +331,33 @@ void TestVemoProgram::withoutDisplayTheProgramSaysSoAndEnds()
     QCOMPARE(output.count('\n'), 1);
     QVERIFY2(output.startsWith("Vemo needs a graphical session"), output.constData());
     QVERIFY(!QFileInfo::exists(home.storePath()));
+}
+
+void TestVemoProgram::closedStandardOutputDoesNotEndTheProgram()
+{
+    Home home;
+    // A file where the store's folder belongs: the instance lock fails, which the program says
+    // on standard output, and then the store.
+    writeFile(home.root.path() + QStringLiteral("/data/Vemo"), "not a folder\n");
+    QProcess vemo;
+    QProcessEnvironment environment = home.environment;
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    vemo.setProcessEnvironment(environment);
+    vemo.setChildProcessModifier([] {
+        // As a launcher that has closed its end leaves it: a pipe without a reader.
+        int ends[2];
+        if (::pipe(ends) == 0) {
+            ::close(ends[0]);
+            ::dup2(ends[1], STDOUT_FILENO);
+            ::close(ends[1]);
+        }
+        ::signal(SIGPIPE, SIG_DFL);
+    });
+    vemo.start(QStringLiteral(VEMO_EXECUTABLE), QStringList());
+    QVERIFY(vemo.waitForFinished(15000));
+    QCOMPARE(vemo.exitStatus(), QProcess::NormalExit);
+    const QString errors = QString::fromLocal8Bit(vemo.readAllStandardError());
+    QVERIFY2(errors.startsWith(QStringLiteral("Could not create ModelContainer: ")), qPrintable(errors));
 }
 
 QTEST_GUILESS_MAIN(TestVemoProgram)

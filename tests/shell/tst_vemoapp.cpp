@@ -1,11 +1,16 @@
 // The application's menus and its orderly quit, on a store in a temporary home.
+#include "model/Clock.h"
 #include "model/Records.h"
 #include "widgets/FloatingWindow.h"
 #include "shell/VemoApp.h"
 #include "storage/ModelContext.h"
 #include "storage/ProjectQueries.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QLabel>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,6 +40,7 @@ class TestVemoApp : public QObject {
 private slots:
     void menus();
     void quitSavesPendingChanges();
+    void savesFailingForAMinuteAreShown();
 };
 
 void TestVemoApp::menus()
@@ -113,6 +119,45 @@ void TestVemoApp::quitSavesPendingChanges()
     const auto projects = fetchProjects(*reopened);
     QCOMPARE(projects.size(), size_t(2));
     QCOMPARE(projects.back()->projectName(), QStringLiteral("Unsaved"));
+}
+
+void TestVemoApp::savesFailingForAMinuteAreShown()
+{
+    const QString path = home().filePath(QStringLiteral("locked.store"));
+    ManualClock clock;
+    Clock::install(&clock);
+    const auto restoreClock = qScopeGuard([] { Clock::install(nullptr); });
+    QString error;
+    auto context = ModelContext::open(path, &error);
+    QVERIFY2(context, qPrintable(error));
+    VemoApp app(std::move(context));
+    app.modelContext().setAutosaveDelay(60 * 60 * 1000);
+    app.modelContext().setBusyTimeout(10);
+    const QString label = app.trayItem().label();
+    const auto shown = [&app] {
+        auto* line = app.mainWindow()->findChild<QLabel*>(QStringLiteral("SaveProblemLabel"));
+        return line && line->isVisibleTo(app.mainWindow()) ? line->text() : QString();
+    };
+
+    SQLite::Database other(path.toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE");
+    app.modelContext().insert(std::make_shared<Project>(QStringLiteral("Waiting"), false));
+    QVERIFY(!app.modelContext().save());
+    clock.advance(59 * 1000);
+    QVERIFY(!app.modelContext().save());
+    QCOMPARE(app.trayItem().toolTip(), label);
+    QCOMPARE(shown(), QString());
+
+    clock.advance(1000);
+    QVERIFY(!app.modelContext().save());
+    const QString problem = QStringLiteral("Recording cannot be saved: database is locked");
+    QCOMPARE(app.trayItem().toolTip(), label + u'\n' + problem);
+    QCOMPARE(shown(), problem);
+
+    other.exec("ROLLBACK");
+    QVERIFY(app.modelContext().save());
+    QCOMPARE(app.trayItem().toolTip(), label);
+    QCOMPARE(shown(), QString());
 }
 
 int main(int argc, char** argv)

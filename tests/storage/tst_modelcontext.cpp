@@ -10,9 +10,40 @@
 #include <QtTest>
 
 #include <csignal>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace vemo;
+
+namespace {
+
+// File modes bind this thread while it lives, also when the tests run as root: the thread's
+// right to override them is set aside.
+class FileModesBind {
+public:
+    FileModesBind()
+    {
+        ::syscall(SYS_capget, &m_header, m_saved);
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        ::syscall(SYS_capset, &m_header, lowered);
+    }
+    ~FileModesBind() { ::syscall(SYS_capset, &m_header, m_saved); }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] = {};
+};
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
 
 class TestModelContext : public QObject {
     Q_OBJECT
@@ -29,6 +60,8 @@ private slots:
     void foreignLockIsWaitedForOnlyBySaving();
     void refusesForeignFilesAndLeavesThemUntouched_data();
     void refusesForeignFilesAndLeavesThemUntouched();
+    void refusesStoresItCannotWrite_data();
+    void refusesStoresItCannotWrite();
     void newStoreIsPrivate();
     void dataSavedBeforeSigkillSurvives();
 };
@@ -279,6 +312,48 @@ void TestModelContext::refusesForeignFilesAndLeavesThemUntouched()
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), original);
     QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+}
+
+void TestModelContext::refusesStoresItCannotWrite_data()
+{
+    QTest::addColumn<bool>("isJournalReadOnly");
+    QTest::newRow("store file of mode 0400") << false;
+    QTest::newRow("journal files this user may not write") << true;
+}
+
+void TestModelContext::refusesStoresItCannotWrite()
+{
+    QFETCH(bool, isJournalReadOnly);
+    QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("x.store"));
+    {
+        auto context = ModelContext::open(path, nullptr);
+        context->insert(std::make_shared<Project>(QStringLiteral("Kept"), false));
+        QVERIFY(context->save());
+    }
+    QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+    if (isJournalReadOnly) {
+        // As another user's journal files are: left after a crash, readable, not writable.
+        for (const auto& [suffix, size] : {std::pair{"-wal", 0}, std::pair{"-shm", 32768}}) {
+            QFile journal(path + QLatin1String(suffix));
+            QVERIFY(journal.open(QIODevice::WriteOnly));
+            journal.write(QByteArray(size, '\0'));
+            journal.close();
+            QVERIFY(journal.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+    } else {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    }
+    const QByteArray original = contents(path);
+
+    QString error;
+    {
+        FileModesBind modesBind;
+        QVERIFY(!ModelContext::open(path, &error));
+    }
+    QVERIFY2(error.contains(path), qPrintable(error));
+    QCOMPARE(contents(path), original);
+    QCOMPARE(QFile::exists(path + QStringLiteral("-wal")), isJournalReadOnly);
 }
 
 void TestModelContext::newStoreIsPrivate()
