@@ -1,7 +1,8 @@
 // The data-access functions on a store holding a generated year of data (about 500,000
-// activities): range fetches of the usage records, the activity list's fetch of a day,
-// recording one activity and rebuilding one day's totals. The store is generated once per run
-// into a temporary folder; the figures include SQLite's work and the record objects' creation.
+// activities): range fetches of the usage records and the activity list's fetch of a day,
+// each beside its floor, recording one activity and rebuilding one day's totals. The store is
+// generated once per run into a temporary folder; the figures include SQLite's work and the
+// record objects' creation.
 #include "model/Clock.h"
 #include "model/Records.h"
 #include "storage/ActivityQueries.h"
@@ -9,6 +10,7 @@
 #include "storage/ModelContext.h"
 #include "storage/ProjectQueries.h"
 #include "storage/UsageQueries.h"
+#include "support/SqliteFloor.h"
 #include "support/YearOfData.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 
 using namespace vemo;
@@ -38,6 +41,7 @@ struct BenchStore {
         context = ModelContext::open(path, &error);
         if (!context)
             qFatal("cannot open the store: %s", qPrintable(error));
+        floor = std::make_unique<bench::FloorConnection>(path);
     }
 
     // Reads look at days well before the last one, which the writing benchmarks add to.
@@ -51,6 +55,7 @@ struct BenchStore {
     QTemporaryDir directory;
     ManualClock clock;
     std::unique_ptr<ModelContext> context;
+    std::unique_ptr<bench::FloorConnection> floor;
 };
 
 std::unique_ptr<BenchStore> generatedStore;
@@ -61,6 +66,53 @@ BenchStore& benchStore()
     if (!generatedStore)
         generatedStore = std::make_unique<BenchStore>();
     return *generatedStore;
+}
+
+// What the model context runs for a fetch of kind T: the row number and every column.
+template <typename T>
+std::string fetchSql(const char* condition)
+{
+    std::string sql = "SELECT pk";
+    for (const FieldInfo& field : T::staticSchema().fields)
+        sql += std::string(", ") + field.name;
+    return sql + " FROM " + T::staticSchema().table + " WHERE " + condition + " ORDER BY pk";
+}
+
+// Runs a data-access function and its floor (the same SQL through the C API, see
+// SqliteFloor.h) alternately, each timed on its own, and checks that both read the same rows.
+// The reported time is the function's; the counters give the floor's time and the ratio.
+template <typename Operation, typename Floor>
+void runBesideFloor(benchmark::State& state, Operation operation, Floor floor)
+{
+    using Steady = std::chrono::steady_clock;
+    Steady::duration operationTime{};
+    Steady::duration floorTime{};
+    size_t records = 0;
+    std::int64_t floorRows = 0;
+    bool floorFirst = false;
+    for (auto _ : state) {
+        const auto runFloor = [&] {
+            const auto start = Steady::now();
+            floorRows = floor();
+            floorTime += Steady::now() - start;
+        };
+        if (floorFirst)
+            runFloor();
+        const auto start = Steady::now();
+        records = operation();
+        const auto took = Steady::now() - start;
+        operationTime += took;
+        state.SetIterationTime(std::chrono::duration<double>(took).count());
+        if (!floorFirst)
+            runFloor();
+        floorFirst = !floorFirst;
+    }
+    if (std::int64_t(records) != floorRows)
+        state.SkipWithError("the function and its floor read different rows");
+    const double iterations = double(state.iterations());
+    state.counters["records"] = double(records);
+    state.counters["floor_us"] = std::chrono::duration<double, std::micro>(floorTime).count() / iterations;
+    state.counters["ratio"] = std::chrono::duration<double>(operationTime) / std::chrono::duration<double>(floorTime);
 }
 
 template <typename T>
@@ -79,31 +131,42 @@ void BM_FetchUsages(benchmark::State& state)
 {
     BenchStore& store = benchStore();
     const DayWindow range = store.readDays(int(state.range(0)));
-    size_t records = 0;
-    for (auto _ : state) {
-        const auto usages = fetchUsages<T>(range, *store.context);
-        records = usages.size();
-        benchmark::DoNotOptimize(usages.data());
-    }
-    state.counters["records"] = double(records);
+    bench::FloorStatement& floor =
+        store.floor->statement(fetchSql<T>("isDeleted = 0 AND createdAt >= ? AND createdAt <= ?"));
+    floor.bind(1, range.start.toMSecsSinceEpoch());
+    floor.bind(2, range.end.toMSecsSinceEpoch());
+    runBesideFloor(
+        state,
+        [&] {
+            const auto usages = fetchUsages<T>(range, *store.context);
+            benchmark::DoNotOptimize(usages.data());
+            return usages.size();
+        },
+        [&] { return floor.readAll(); });
 }
-BENCHMARK_TEMPLATE(BM_FetchUsages, TagUsage)->ArgName("days")->Arg(1)->Arg(30)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_FetchUsages, AppUsage)->ArgName("days")->Arg(1)->Arg(30)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_FetchUsages, WebUsage)->ArgName("days")->Arg(1)->Arg(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_FetchUsages, TagUsage)->ArgName("days")->Arg(1)->Arg(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_FetchUsages, AppUsage)->ArgName("days")->Arg(1)->Arg(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_FetchUsages, WebUsage)->ArgName("days")->Arg(1)->Arg(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_FetchActivitiesOneDay(benchmark::State& state)
 {
     BenchStore& store = benchStore();
     const DayWindow day = store.readDays(1);
-    size_t records = 0;
-    for (auto _ : state) {
-        const auto activities = fetchActivities(day.start, day.end, *store.context);
-        records = activities.size();
-        benchmark::DoNotOptimize(activities.data());
-    }
-    state.counters["records"] = double(records);
+    bench::FloorStatement& floor =
+        store.floor->statement(fetchSql<Activity>("isDeleted = 0 AND startAt >= ? AND startAt <= ? AND endAt <= ?"));
+    floor.bind(1, day.start.toMSecsSinceEpoch());
+    floor.bind(2, day.end.toMSecsSinceEpoch());
+    floor.bind(3, day.end.toMSecsSinceEpoch());
+    runBesideFloor(
+        state,
+        [&] {
+            const auto activities = fetchActivities(day.start, day.end, *store.context);
+            benchmark::DoNotOptimize(activities.data());
+            return activities.size();
+        },
+        [&] { return floor.readAll(); });
 }
-BENCHMARK(BM_FetchActivitiesOneDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FetchActivitiesOneDay)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // What the capture engine does per ended capture: insert the activity, then the three
 // recorders, which find the day's records of its keys and save.
