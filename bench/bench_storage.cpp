@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -68,51 +69,56 @@ BenchStore& benchStore()
     return *generatedStore;
 }
 
-// What the model context runs for a fetch of kind T: the row number and every column.
+// What the model context runs for a fetch of kind T: the row number and every column. It puts
+// the rows in store order itself, so the floor gets them unordered.
 template <typename T>
 std::string fetchSql(const char* condition)
 {
     std::string sql = "SELECT pk";
     for (const FieldInfo& field : T::staticSchema().fields)
         sql += std::string(", ") + field.name;
-    return sql + " FROM " + T::staticSchema().table + " WHERE " + condition + " ORDER BY pk";
+    return sql + " FROM " + T::staticSchema().table + " WHERE " + condition;
 }
 
 // Runs a data-access function and its floor (the same SQL through the C API, see
 // SqliteFloor.h) alternately, each timed on its own, and checks that both read the same rows.
-// The reported time is the function's; the counters give the floor's time and the ratio.
+// The reported time is the function's. The counters give the floor's median time and the
+// median ratio of the two runs of one iteration, which sit close together in time, so that
+// other work on the machine touches both alike.
 template <typename Operation, typename Floor>
 void runBesideFloor(benchmark::State& state, Operation operation, Floor floor)
 {
     using Steady = std::chrono::steady_clock;
-    Steady::duration operationTime{};
-    Steady::duration floorTime{};
+    std::vector<double> floorTimes;
+    std::vector<double> ratios;
     size_t records = 0;
     std::int64_t floorRows = 0;
-    bool floorFirst = false;
-    for (auto _ : state) {
-        const auto runFloor = [&] {
-            const auto start = Steady::now();
-            floorRows = floor();
-            floorTime += Steady::now() - start;
-        };
-        if (floorFirst)
-            runFloor();
+    bool isFloorFirst = false;
+    const auto timed = [](auto& run) {
         const auto start = Steady::now();
-        records = operation();
-        const auto took = Steady::now() - start;
-        operationTime += took;
-        state.SetIterationTime(std::chrono::duration<double>(took).count());
-        if (!floorFirst)
-            runFloor();
-        floorFirst = !floorFirst;
+        run();
+        return std::chrono::duration<double>(Steady::now() - start).count();
+    };
+    const auto runOperation = [&] { records = operation(); };
+    const auto runFloor = [&] { floorRows = floor(); };
+    for (auto _ : state) {
+        const double floorFirst = isFloorFirst ? timed(runFloor) : 0;
+        const double took = timed(runOperation);
+        const double floorTime = isFloorFirst ? floorFirst : timed(runFloor);
+        state.SetIterationTime(took);
+        floorTimes.push_back(floorTime);
+        ratios.push_back(took / floorTime);
+        isFloorFirst = !isFloorFirst;
     }
     if (std::int64_t(records) != floorRows)
         state.SkipWithError("the function and its floor read different rows");
-    const double iterations = double(state.iterations());
+    const auto median = [](std::vector<double>& values) {
+        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
     state.counters["records"] = double(records);
-    state.counters["floor_us"] = std::chrono::duration<double, std::micro>(floorTime).count() / iterations;
-    state.counters["ratio"] = std::chrono::duration<double>(operationTime) / std::chrono::duration<double>(floorTime);
+    state.counters["floor_us"] = median(floorTimes) * 1e6;
+    state.counters["ratio"] = median(ratios);
 }
 
 template <typename T>
