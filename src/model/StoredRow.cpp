@@ -4,7 +4,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -17,23 +16,29 @@ constexpr int kLongestKeptText = 48;
 constexpr int kTextSlotBits = 10;
 constexpr size_t kTextSlots = size_t(1) << kTextSlotBits;
 
-std::uint64_t load64(const char* bytes, int size)
-{
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, size_t(std::min(size, 8)));
-    return word;
-}
+// A text's first and last eight bytes (overlapping when it is shorter than 16; the first only,
+// zero-padded, when it is shorter than 8): with its length they tell it apart from most
+// others at the cost of two loads.
+struct TextEnds {
+    TextEnds(const char* bytes, int size)
+    {
+        if (size >= 8) {
+            std::memcpy(&head, bytes, 8);
+            std::memcpy(&tail, bytes + size - 8, 8);
+        } else {
+            std::memcpy(&head, bytes, size_t(size));
+        }
+    }
+    size_t slot(int size) const
+    {
+        const std::uint64_t mixed =
+            head * 0x9E3779B97F4A7C15ull ^ tail * 0xC2B2AE3D27D4EB4Full ^ std::uint64_t(size) * 0x165667B19E3779F9ull;
+        return size_t((mixed ^ (mixed >> 29)) * 0x94D049BB133111EBull >> (64 - kTextSlotBits));
+    }
 
-// Mixes the text's first, middle and last eight bytes and its length: enough to tell apart
-// the texts of a column, and cheap beside decoding them.
-size_t textSlot(const char* bytes, int size)
-{
-    const int tail = std::max(0, size - 8);
-    const std::uint64_t mixed = load64(bytes, size) * 0x9E3779B97F4A7C15ull
-        ^ load64(bytes + tail / 2, size) * 0xC2B2AE3D27D4EB4Full ^ load64(bytes + tail, size) * 0x165667B19E3779F9ull
-        ^ std::uint64_t(size);
-    return size_t((mixed ^ (mixed >> 29)) * 0x94D049BB133111EBull >> (64 - kTextSlotBits));
-}
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+};
 
 // The value of each hexadecimal digit, either case; -1 for every other byte.
 constexpr std::array<signed char, 256> kHexDigits = [] {
@@ -105,10 +110,12 @@ struct Column {
 } // namespace
 
 struct TextCache::Entry {
-    QString text;
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
     int size = 0; // 0: empty, since empty texts are not kept
     bool isRecent = false;
-    char bytes[kLongestKeptText];
+    QString text;
+    char middle[kLongestKeptText - 16];
 };
 
 TextCache::TextCache() : m_entries(std::make_unique<Entry[]>(kTextSlots)) {}
@@ -119,8 +126,13 @@ QString TextCache::text(const char* bytes, int size)
 {
     if (size <= 0 || size > kLongestKeptText)
         return QString::fromUtf8(bytes, size);
-    Entry& entry = m_entries[textSlot(bytes, size)];
-    if (entry.size == size && std::memcmp(entry.bytes, bytes, size_t(size)) == 0) {
+    const TextEnds ends(bytes, size);
+    Entry& entry = m_entries[ends.slot(size)];
+    // The ends cover every byte of a text of up to 16; the bytes between them are compared
+    // only for a longer one.
+    const size_t middle = size > 16 ? size_t(size - 16) : 0;
+    if (entry.size == size && entry.head == ends.head && entry.tail == ends.tail
+        && std::memcmp(entry.middle, bytes + 8, middle) == 0) {
         entry.isRecent = true;
         return entry.text;
     }
@@ -131,9 +143,11 @@ QString TextCache::text(const char* bytes, int size)
         entry.isRecent = false;
         return text;
     }
-    entry.text = text;
+    entry.head = ends.head;
+    entry.tail = ends.tail;
     entry.size = size;
-    std::memcpy(entry.bytes, bytes, size_t(size));
+    entry.text = text;
+    std::memcpy(entry.middle, bytes + 8, middle);
     return text;
 }
 

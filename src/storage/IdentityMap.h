@@ -19,6 +19,7 @@ public:
     void insert(qint64 pk, Record* record);
     // Removes the entry of `pk` when it is `record`'s.
     void erase(qint64 pk, const Record* record);
+    size_t size() const { return m_count; }
 
     template <typename Visit>
     void forEach(Visit visit) const

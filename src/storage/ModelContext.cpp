@@ -366,9 +366,19 @@ void ModelContext::fieldWritten(Record& record, int field)
     emit recordsChanged(QLatin1String(schema.table));
 }
 
+size_t ModelContext::heldRecordCount() const
+{
+    size_t count = 0;
+    for (const auto& [schema, records] : m_identities)
+        count += records.size();
+    return count;
+}
+
 void ModelContext::forget(const RecordSchema& schema, const Record& record)
 {
-    m_identities[&schema].erase(record.m_pk, &record);
+    const auto records = m_identities.find(&schema);
+    if (records != m_identities.end())
+        records->second.erase(record.m_pk, &record);
 }
 
 ModelContext::FetchOutcome ModelContext::fetchRecords(const RecordSchema& schema, const RecordSink& sink,

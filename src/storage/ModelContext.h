@@ -90,6 +90,8 @@ public:
     void setBusyTimeout(int milliseconds);
 
     QString path() const { return m_path; }
+    // The record objects that someone holds: the context keeps no other.
+    size_t heldRecordCount() const;
 
 signals:
     // A record of `table` was inserted or one of its fields written.

@@ -6,7 +6,7 @@ namespace vemo::detail {
 
 namespace {
 
-constexpr std::size_t kKeptBytes = 1024 * 1024;
+constexpr std::size_t kKeptBytes = 2 * 1024 * 1024;
 constexpr int kSizes = 8;
 
 struct FreeBlock {
@@ -53,8 +53,17 @@ void* takeRecordBlock(std::size_t size)
 
 void giveRecordBlock(void* block, std::size_t size)
 {
-    const int slot = kept.keptBytes + size <= kKeptBytes ? slotOf(size, true) : -1;
-    if (slot < 0) {
+    const int slot = slotOf(size, true);
+    // Blocks of the kind just read take the place of those of kinds read before.
+    for (int other = 0; slot >= 0 && other < kSizes && kept.keptBytes + size > kKeptBytes; ++other) {
+        while (other != slot && kept.heads[other] && kept.keptBytes + size > kKeptBytes) {
+            FreeBlock* released = kept.heads[other];
+            kept.heads[other] = released->next;
+            kept.keptBytes -= kept.sizes[other];
+            ::operator delete(released, kept.sizes[other]);
+        }
+    }
+    if (slot < 0 || kept.keptBytes + size > kKeptBytes) {
         ::operator delete(block, size);
         return;
     }

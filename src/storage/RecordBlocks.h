@@ -6,8 +6,8 @@ namespace vemo::detail {
 
 // Memory for the records a fetch makes. Views read a range, drop it and read it again; taking
 // the blocks of records just freed spares the heap's slow path for each record (and the
-// trimming and faulting-in of its top that follows every large drop). At most a few hundred
-// kilobytes stay set aside per thread, so memory still follows use.
+// trimming and faulting-in of its top that follows every large drop). At most 2 MiB stay set
+// aside per thread, so memory still follows use.
 void* takeRecordBlock(std::size_t size);
 void giveRecordBlock(void* block, std::size_t size);
 
