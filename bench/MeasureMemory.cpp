@@ -3,7 +3,6 @@
 // the resident memory before, after the reading and after closing the store. Records that no
 // one holds any more must leave nothing behind.
 #include "storage/ActivityQueries.h"
-#include "storage/DayWindow.h"
 #include "storage/ModelContext.h"
 #include "storage/UsageQueries.h"
 
@@ -52,14 +51,14 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
-    QDate first;
-    QDate last;
+    qint64 first = 0;
+    qint64 last = 0;
     try {
         SQLite::Database database(path.toStdString(), SQLite::OPEN_READONLY);
         SQLite::Statement span(database, "SELECT min(startAt), max(startAt) FROM Activity");
         span.executeStep();
-        first = calendarDate(QDateTime::fromMSecsSinceEpoch(span.getColumn(0).getInt64(), Qt::UTC));
-        last = calendarDate(QDateTime::fromMSecsSinceEpoch(span.getColumn(1).getInt64(), Qt::UTC));
+        first = span.getColumn(0).getInt64();
+        last = span.getColumn(1).getInt64();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
@@ -73,14 +72,15 @@ int main(int argc, char** argv)
     printMemory("opened:");
     qint64 records = 0;
     int days = 0;
-    for (QDate date = first; date <= last; date = date.addDays(1), ++days) {
-        const std::optional<DayWindow> day = dayWindowOfDate(date);
-        if (!day)
-            continue;
-        records += qint64(fetchTagUsages(day->start, day->end, *context).size());
-        records += qint64(fetchAppUsages(day->start, day->end, *context).size());
-        records += qint64(fetchWebUsages(day->start, day->end, *context).size());
-        records += qint64(fetchActivities(day->start, day->end, *context).size());
+    // Days of 24 hours from the first activity's start on: no record is read twice.
+    constexpr qint64 kDay = 24 * 3600 * 1000;
+    for (qint64 start = first; start <= last; start += kDay, ++days) {
+        const QDateTime from = QDateTime::fromMSecsSinceEpoch(start, Qt::UTC);
+        const QDateTime to = QDateTime::fromMSecsSinceEpoch(start + kDay - 1, Qt::UTC);
+        records += qint64(fetchTagUsages(from, to, *context).size());
+        records += qint64(fetchAppUsages(from, to, *context).size());
+        records += qint64(fetchWebUsages(from, to, *context).size());
+        records += qint64(fetchActivities(from, to, *context).size());
     }
     char read[64];
     std::snprintf(read, sizeof read, "read %d days, %lld records:", days, records);

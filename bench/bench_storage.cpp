@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 
 using namespace vemo;
 
@@ -82,15 +83,18 @@ std::string fetchSql(const char* condition)
 
 // Runs a data-access function and its floor (the same SQL through the C API, see
 // SqliteFloor.h) alternately, each timed on its own, and checks that both read the same rows.
-// The reported time is the function's. The counters give the floor's median time and the
-// median ratio of the two runs of one iteration, which sit close together in time, so that
-// other work on the machine touches both alike.
+// The reported time is the function's. The counters give the floor's median time, the median
+// ratio of the two runs of one iteration (they sit close together in time, so other work on
+// the machine touches both alike) and the ratio of the best times, which other work on the
+// machine cannot lengthen.
 template <typename Operation, typename Floor>
 void runBesideFloor(benchmark::State& state, Operation operation, Floor floor)
 {
     using Steady = std::chrono::steady_clock;
     std::vector<double> floorTimes;
     std::vector<double> ratios;
+    double bestTime = std::numeric_limits<double>::max();
+    double bestFloorTime = std::numeric_limits<double>::max();
     size_t records = 0;
     std::int64_t floorRows = 0;
     bool isFloorFirst = false;
@@ -108,6 +112,8 @@ void runBesideFloor(benchmark::State& state, Operation operation, Floor floor)
         state.SetIterationTime(took);
         floorTimes.push_back(floorTime);
         ratios.push_back(took / floorTime);
+        bestTime = std::min(bestTime, took);
+        bestFloorTime = std::min(bestFloorTime, floorTime);
         isFloorFirst = !isFloorFirst;
     }
     if (std::int64_t(records) != floorRows)
@@ -119,6 +125,7 @@ void runBesideFloor(benchmark::State& state, Operation operation, Floor floor)
     state.counters["records"] = double(records);
     state.counters["floor_us"] = median(floorTimes) * 1e6;
     state.counters["ratio"] = median(ratios);
+    state.counters["best_ratio"] = bestTime / bestFloorTime;
 }
 
 template <typename T>

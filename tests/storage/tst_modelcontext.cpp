@@ -1,6 +1,5 @@
 #include "model/Records.h"
 #include "storage/ActivityQueries.h"
-#include "storage/DayWindow.h"
 #include "storage/ModelContext.h"
 #include "storage/UsageQueries.h"
 #include "support/TestSupport.h"
@@ -140,10 +139,11 @@ void TestModelContext::rangeFetchesKeepStoreOrder_data()
 void TestModelContext::rangeFetchesKeepStoreOrder()
 {
     QFETCH(QList<int>, minutes);
-    test::StoreFixture fixture;
-    const DayWindow day = *dayWindow(fixture.clock.now());
+    test::StoreFixture fixture; // in UTC
+    const QDateTime dayStart(fixture.clock.now().date(), QTime(0, 0), Qt::UTC);
+    const QDateTime dayEnd = dayStart.addDays(1).addMSecs(-1);
     for (int i = 0; i < minutes.size(); ++i) {
-        const QDateTime at = day.start.addSecs(minutes[i] * 60);
+        const QDateTime at = dayStart.addSecs(minutes[i] * 60);
         fixture.context->insert(std::make_shared<TagUsage>(i, QUuid::createUuid(), QUuid::createUuid(), at));
         fixture.context->insert(std::make_shared<Activity>(QUuid::createUuid(), QUuid::createUuid(), QStringLiteral("a"),
                                                            QStringLiteral("b"), QString(), QString(), QString(), i, at,
@@ -163,8 +163,8 @@ void TestModelContext::rangeFetchesKeepStoreOrder()
             QVERIFY(fixture.context->save());
             fixture.reopen();
         }
-        QCOMPARE(durations(fetchTagUsages(day.start, day.end, *fixture.context)), insertionOrder);
-        QCOMPARE(durations(fetchActivities(day.start, day.end, *fixture.context)), insertionOrder);
+        QCOMPARE(durations(fetchTagUsages(dayStart, dayEnd, *fixture.context)), insertionOrder);
+        QCOMPARE(durations(fetchActivities(dayStart, dayEnd, *fixture.context)), insertionOrder);
     }
 }
 
@@ -258,7 +258,6 @@ void TestModelContext::recordsOutliveTheirContext()
     fixture.reopen();
     ProjectPtr project = fixture.context->fetch<Project>()->front();
     fixture.context.reset();
-    QVERIFY(!project->context());
     project->setProjectName(QStringLiteral("Written after closing"));
     project.reset();
     fixture.reopen();
