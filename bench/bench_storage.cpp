@@ -106,9 +106,12 @@ void runBesideFloor(benchmark::State& state, Operation operation, Floor floor)
     const auto runOperation = [&] { records = operation(); };
     const auto runFloor = [&] { floorRows = floor(); };
     for (auto _ : state) {
-        const double floorFirst = isFloorFirst ? timed(runFloor) : 0;
+        double floorTime = 0;
+        if (isFloorFirst)
+            floorTime = timed(runFloor);
         const double took = timed(runOperation);
-        const double floorTime = isFloorFirst ? floorFirst : timed(runFloor);
+        if (!isFloorFirst)
+            floorTime = timed(runFloor);
         state.SetIterationTime(took);
         floorTimes.push_back(floorTime);
         ratios.push_back(took / floorTime);

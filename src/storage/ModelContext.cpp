@@ -85,7 +85,6 @@ int bindQueryValue(sqlite3_stmt* query, int index, const SqlValue& value)
     return sqlite3_bind_null(query, index);
 }
 
-
 QString describe(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
 // Creates `path` with mode 0600 when it does not exist yet; an existing file is not touched.
@@ -244,7 +243,8 @@ SQLite::Statement& ModelContext::statement(const std::string& sql)
 
 void ModelContext::QueryFinalizer::operator()(sqlite3_stmt* query) const { sqlite3_finalize(query); }
 
-// The prepared statement of a fetch, reset and cleared; nullptr when it cannot be prepared.
+// The prepared statement of a fetch with no values bound (every use ends in a reset); nullptr
+// when it cannot be prepared.
 sqlite3_stmt* ModelContext::query(const std::string& sql)
 {
     const auto found = m_queries.find(sql);
@@ -390,11 +390,11 @@ ModelContext::FetchOutcome ModelContext::fetchRecords(const RecordSchema& schema
     // Without an order of its own a fetch is put in store order by the caller, when the rows
     // did not come in it: SQLite gives a range's rows in index order, which is nearly always
     // store order already, and its sorter would copy every row.
-    const bool isInStoreOrder = !orderBy || !*orderBy;
+    const bool wantsStoreOrder = !orderBy || !*orderBy;
     std::string sql = "SELECT pk, " + columnList(schema) + " FROM " + schema.table;
     if (condition && *condition)
         sql += std::string(" WHERE ") + condition;
-    if (!isInStoreOrder)
+    if (!wantsStoreOrder)
         sql += std::string(" ORDER BY ") + orderBy + ", pk";
     sqlite3* database = m_database->getHandle();
     sqlite3_stmt* rows = query(sql);
@@ -405,6 +405,8 @@ ModelContext::FetchOutcome ModelContext::fetchRecords(const RecordSchema& schema
         printLine(QString::fromUtf8(sqlite3_errmsg(database)));
         return FetchOutcome::Failed;
     }
+    // Reset however the stepping ends: a statement left in its rows keeps its read open.
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> resetAtEnd(rows, &sqlite3_reset);
     auto& identities = m_identities[&schema];
     bool isSorted = true;
     qint64 lastPk = std::numeric_limits<qint64>::min();
@@ -426,13 +428,10 @@ ModelContext::FetchOutcome ModelContext::fetchRecords(const RecordSchema& schema
         sink.add(sink.into, std::move(record));
     }
     if (status != SQLITE_DONE) {
-        const QString error = QString::fromUtf8(sqlite3_errmsg(database));
-        sqlite3_reset(rows);
-        printLine(error);
+        printLine(QString::fromUtf8(sqlite3_errmsg(database)));
         return FetchOutcome::Failed;
     }
-    sqlite3_reset(rows);
-    return isInStoreOrder && !isSorted ? FetchOutcome::NeedsStoreOrder : FetchOutcome::Done;
+    return wantsStoreOrder && !isSorted ? FetchOutcome::NeedsStoreOrder : FetchOutcome::Done;
 }
 
 bool ModelContext::save()
