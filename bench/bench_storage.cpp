@@ -1,7 +1,8 @@
 // The data-access functions on a store holding a generated year of data (about 500,000
-// activities): range fetches of the usage records, the activity list's fetch of a day,
-// recording one activity and rebuilding one day's totals. The store is generated once per run
-// into a temporary folder; the figures include SQLite's work and the record objects' creation.
+// activities): range fetches of the usage records and the activity list's fetch of a day,
+// each beside its floor, recording one activity and rebuilding one day's totals. The store is
+// generated once per run into a temporary folder; the figures include SQLite's work and the
+// record objects' creation.
 #include "model/Clock.h"
 #include "model/Records.h"
 #include "storage/ActivityQueries.h"
@@ -9,6 +10,7 @@
 #include "storage/ModelContext.h"
 #include "storage/ProjectQueries.h"
 #include "storage/UsageQueries.h"
+#include "support/SqliteFloor.h"
 #include "support/YearOfData.h"
 
 #include <QCoreApplication>
@@ -16,7 +18,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <limits>
 
 using namespace vemo;
 
@@ -38,6 +43,7 @@ struct BenchStore {
         context = ModelContext::open(path, &error);
         if (!context)
             qFatal("cannot open the store: %s", qPrintable(error));
+        floor = std::make_unique<bench::FloorConnection>(path);
     }
 
     // Reads look at days well before the last one, which the writing benchmarks add to.
@@ -51,6 +57,7 @@ struct BenchStore {
     QTemporaryDir directory;
     ManualClock clock;
     std::unique_ptr<ModelContext> context;
+    std::unique_ptr<bench::FloorConnection> floor;
 };
 
 std::unique_ptr<BenchStore> generatedStore;
@@ -61,6 +68,67 @@ BenchStore& benchStore()
     if (!generatedStore)
         generatedStore = std::make_unique<BenchStore>();
     return *generatedStore;
+}
+
+// What the model context runs for a fetch of kind T: the row number and every column. It puts
+// the rows in store order itself, so the floor gets them unordered.
+template <typename T>
+std::string fetchSql(const char* condition)
+{
+    std::string sql = "SELECT pk";
+    for (const FieldInfo& field : T::staticSchema().fields)
+        sql += std::string(", ") + field.name;
+    return sql + " FROM " + T::staticSchema().table + " WHERE " + condition;
+}
+
+// Runs a data-access function and its floor (the same SQL through the C API, see
+// SqliteFloor.h) alternately, each timed on its own, and checks that both read the same rows.
+// The reported time is the function's. The counters give the floor's median time, the median
+// ratio of the two runs of one iteration (they sit close together in time, so other work on
+// the machine touches both alike) and the ratio of the best times, which other work on the
+// machine cannot lengthen.
+template <typename Operation, typename Floor>
+void runBesideFloor(benchmark::State& state, Operation operation, Floor floor)
+{
+    using Steady = std::chrono::steady_clock;
+    std::vector<double> floorTimes;
+    std::vector<double> ratios;
+    double bestTime = std::numeric_limits<double>::max();
+    double bestFloorTime = std::numeric_limits<double>::max();
+    size_t records = 0;
+    std::int64_t floorRows = 0;
+    bool isFloorFirst = false;
+    const auto timed = [](auto& run) {
+        const auto start = Steady::now();
+        run();
+        return std::chrono::duration<double>(Steady::now() - start).count();
+    };
+    const auto runOperation = [&] { records = operation(); };
+    const auto runFloor = [&] { floorRows = floor(); };
+    for (auto _ : state) {
+        double floorTime = 0;
+        if (isFloorFirst)
+            floorTime = timed(runFloor);
+        const double took = timed(runOperation);
+        if (!isFloorFirst)
+            floorTime = timed(runFloor);
+        state.SetIterationTime(took);
+        floorTimes.push_back(floorTime);
+        ratios.push_back(took / floorTime);
+        bestTime = std::min(bestTime, took);
+        bestFloorTime = std::min(bestFloorTime, floorTime);
+        isFloorFirst = !isFloorFirst;
+    }
+    if (std::int64_t(records) != floorRows)
+        state.SkipWithError("the function and its floor read different rows");
+    const auto median = [](std::vector<double>& values) {
+        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["records"] = double(records);
+    state.counters["floor_us"] = median(floorTimes) * 1e6;
+    state.counters["ratio"] = median(ratios);
+    state.counters["best_ratio"] = bestTime / bestFloorTime;
 }
 
 template <typename T>
@@ -79,31 +147,42 @@ void BM_FetchUsages(benchmark::State& state)
 {
     BenchStore& store = benchStore();
     const DayWindow range = store.readDays(int(state.range(0)));
-    size_t records = 0;
-    for (auto _ : state) {
-        const auto usages = fetchUsages<T>(range, *store.context);
-        records = usages.size();
-        benchmark::DoNotOptimize(usages.data());
-    }
-    state.counters["records"] = double(records);
+    bench::FloorStatement& floor =
+        store.floor->statement(fetchSql<T>("isDeleted = 0 AND createdAt >= ? AND createdAt <= ?"));
+    floor.bind(1, range.start.toMSecsSinceEpoch());
+    floor.bind(2, range.end.toMSecsSinceEpoch());
+    runBesideFloor(
+        state,
+        [&] {
+            const auto usages = fetchUsages<T>(range, *store.context);
+            benchmark::DoNotOptimize(usages.data());
+            return usages.size();
+        },
+        [&] { return floor.readAll(); });
 }
-BENCHMARK_TEMPLATE(BM_FetchUsages, TagUsage)->ArgName("days")->Arg(1)->Arg(30)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_FetchUsages, AppUsage)->ArgName("days")->Arg(1)->Arg(30)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_FetchUsages, WebUsage)->ArgName("days")->Arg(1)->Arg(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_FetchUsages, TagUsage)->ArgName("days")->Arg(1)->Arg(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_FetchUsages, AppUsage)->ArgName("days")->Arg(1)->Arg(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_FetchUsages, WebUsage)->ArgName("days")->Arg(1)->Arg(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_FetchActivitiesOneDay(benchmark::State& state)
 {
     BenchStore& store = benchStore();
     const DayWindow day = store.readDays(1);
-    size_t records = 0;
-    for (auto _ : state) {
-        const auto activities = fetchActivities(day.start, day.end, *store.context);
-        records = activities.size();
-        benchmark::DoNotOptimize(activities.data());
-    }
-    state.counters["records"] = double(records);
+    bench::FloorStatement& floor =
+        store.floor->statement(fetchSql<Activity>("isDeleted = 0 AND startAt >= ? AND startAt <= ? AND endAt <= ?"));
+    floor.bind(1, day.start.toMSecsSinceEpoch());
+    floor.bind(2, day.end.toMSecsSinceEpoch());
+    floor.bind(3, day.end.toMSecsSinceEpoch());
+    runBesideFloor(
+        state,
+        [&] {
+            const auto activities = fetchActivities(day.start, day.end, *store.context);
+            benchmark::DoNotOptimize(activities.data());
+            return activities.size();
+        },
+        [&] { return floor.readAll(); });
 }
-BENCHMARK(BM_FetchActivitiesOneDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FetchActivitiesOneDay)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // What the capture engine does per ended capture: insert the activity, then the three
 // recorders, which find the day's record of each key and save once.

@@ -28,6 +28,12 @@ void Record::notify(int field, ObservationPhase phase)
         observer(field, phase);
 }
 
+void Record::leaveContext(const RecordSchema& schema)
+{
+    if (m_context)
+        m_context->forget(schema, *this);
+}
+
 void Record::persistField(int field)
 {
     if (m_context)
@@ -35,6 +41,12 @@ void Record::persistField(int field)
 }
 
 namespace detail {
+
+QDateTime FieldTraits<FieldType::Instant>::blank()
+{
+    static const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    return epoch;
+}
 
 QString uuidText(const QUuid& uuid) { return uuid.toString(QUuid::WithoutBraces).toUpper(); }
 
@@ -48,41 +60,6 @@ SqlValue toSql(const std::optional<QString>& value)
     if (!value)
         return nullptr;
     return *value;
-}
-
-void fromSql(const SqlValue& in, QUuid& out)
-{
-    if (const auto* text = std::get_if<QString>(&in))
-        out = QUuid::fromString(*text);
-}
-void fromSql(const SqlValue& in, QString& out)
-{
-    if (const auto* text = std::get_if<QString>(&in))
-        out = *text;
-    else
-        out.clear();
-}
-void fromSql(const SqlValue& in, qint64& out)
-{
-    const auto* number = std::get_if<qint64>(&in);
-    out = number ? *number : 0;
-}
-void fromSql(const SqlValue& in, bool& out)
-{
-    const auto* number = std::get_if<qint64>(&in);
-    out = number && *number != 0;
-}
-void fromSql(const SqlValue& in, QDateTime& out)
-{
-    const auto* number = std::get_if<qint64>(&in);
-    out = QDateTime::fromMSecsSinceEpoch(number ? *number : 0, Qt::UTC);
-}
-void fromSql(const SqlValue& in, std::optional<QString>& out)
-{
-    if (const auto* text = std::get_if<QString>(&in))
-        out = *text;
-    else
-        out.reset();
 }
 
 } // namespace detail

@@ -17,16 +17,22 @@ namespace vemo {
 
 class ModelContext;
 class Record;
+struct RecordSchema;
 
-// Hears every field write of the records it stores, to make the writes lasting: the model
-// context does.
+// Hears every field write of the records it stores, to make the writes lasting, and forgets a
+// record that no one holds any more: the model context does.
 class RecordWriteObserver {
 public:
     virtual void fieldWritten(Record& record, int field) = 0;
+    virtual void forget(const RecordSchema& schema, const Record& record) = 0;
 
 protected:
     ~RecordWriteObserver() = default;
 };
+
+namespace detail {
+class StoredRow;
+} // namespace detail
 
 enum class FieldType { Uuid, Text, Integer, Boolean, Instant, OptionalText };
 
@@ -47,9 +53,10 @@ using SqlValue = std::variant<std::nullptr_t, qint64, QString>;
 enum class ObservationPhase { WillChange, DidChange };
 
 // Common base of the six record kinds: a handle onto one record, stored or not yet stored.
-// Records are shared objects; the model context keeps one object per stored record, so
-// two handles denote the same stored record exactly when they are the same object.
-class Record {
+// Records are shared objects; the model context keeps one object per stored record while
+// someone holds it, so two handles denote the same stored record exactly when they are the
+// same object. A record no one holds is freed, and its context forgets it.
+class Record : public std::enable_shared_from_this<Record> {
 public:
     using Observer = std::function<void(int field, ObservationPhase phase)>;
 
@@ -78,8 +85,11 @@ protected:
         persistField(field);
         notify(field, ObservationPhase::DidChange);
     }
-    // Loads a stored value without notification or persistence (used by the store).
-    virtual void loadFieldValue(int field, const SqlValue& value) = 0;
+    // Loads every field from a fetched row, without notification or persistence (used by
+    // the store).
+    virtual void loadStoredRow(detail::StoredRow& row) = 0;
+    // Called by each kind's destructor: the context forgets a record that no one holds.
+    void leaveContext(const RecordSchema& schema);
 
 private:
     friend class ModelContext;
@@ -103,26 +113,33 @@ template <FieldType> struct FieldTraits;
 template <> struct FieldTraits<FieldType::Uuid> {
     using Type = QUuid;
     static QUuid initial() { return QUuid::createUuid(); }
+    static QUuid blank() { return {}; }
 };
 template <> struct FieldTraits<FieldType::Text> {
     using Type = QString;
     static QString initial() { return {}; }
+    static QString blank() { return {}; }
 };
 template <> struct FieldTraits<FieldType::Integer> {
     using Type = qint64;
     static qint64 initial() { return 0; }
+    static qint64 blank() { return 0; }
 };
 template <> struct FieldTraits<FieldType::Boolean> {
     using Type = bool;
     static bool initial() { return false; }
+    static bool blank() { return false; }
 };
 template <> struct FieldTraits<FieldType::Instant> {
     using Type = QDateTime;
     static QDateTime initial() { return currentMoment(); }
+    // UTC, as every stored instant is read.
+    static QDateTime blank();
 };
 template <> struct FieldTraits<FieldType::OptionalText> {
     using Type = std::optional<QString>;
     static std::optional<QString> initial() { return std::nullopt; }
+    static std::optional<QString> blank() { return std::nullopt; }
 };
 
 // Upper-case 36-character text, the stored and saved form of a UUID.
@@ -135,12 +152,15 @@ SqlValue toSql(bool value);
 SqlValue toSql(const QDateTime& value);
 SqlValue toSql(const std::optional<QString>& value);
 
-void fromSql(const SqlValue& in, QUuid& out);
-void fromSql(const SqlValue& in, QString& out);
-void fromSql(const SqlValue& in, qint64& out);
-void fromSql(const SqlValue& in, bool& out);
-void fromSql(const SqlValue& in, QDateTime& out);
-void fromSql(const SqlValue& in, std::optional<QString>& out);
+// The stored value of the row's next column, read straight from the column. A column of
+// another storage class than the field's gives the field's blank value (a UUID field keeps
+// its own).
+void loadColumn(StoredRow& row, QUuid& out);
+void loadColumn(StoredRow& row, QString& out);
+void loadColumn(StoredRow& row, qint64& out);
+void loadColumn(StoredRow& row, bool& out);
+void loadColumn(StoredRow& row, QDateTime& out);
+void loadColumn(StoredRow& row, std::optional<QString>& out);
 
 } // namespace detail
 
@@ -163,11 +183,9 @@ private:                                                                        
 #define VEMO_RECORD_FIELD_GET(name, Name, Kind) \
     case Field::name:                           \
         return ::vemo::detail::toSql(m_##name);
-#define VEMO_RECORD_FIELD_BLANK(name, Name, Kind) , m_##name()
-#define VEMO_RECORD_FIELD_LOAD(name, Name, Kind)    \
-    case Field::name:                               \
-        ::vemo::detail::fromSql(value, m_##name);   \
-        return;
+#define VEMO_RECORD_FIELD_BLANK(name, Name, Kind) \
+    , m_##name(::vemo::detail::FieldTraits<::vemo::FieldType::Kind>::blank())
+#define VEMO_RECORD_FIELD_LOAD(name, Name, Kind) ::vemo::detail::loadColumn(row, m_##name);
 
 #define VEMO_RECORD_KIND(Kind, FIELDS)                                                 \
 public:                                                                                \
@@ -179,6 +197,7 @@ public:                                                                         
     }                                                                                  \
     /* No new UUIDs or clock readings for values that the stored row replaces. */      \
     explicit Kind(::vemo::detail::StoredRecord) : ::vemo::Record() FIELDS(VEMO_RECORD_FIELD_BLANK) {} \
+    ~Kind() override { leaveContext(staticSchema()); }                                 \
     const ::vemo::RecordSchema& schema() const override { return staticSchema(); }    \
     ::vemo::SqlValue fieldValue(int field) const override                              \
     {                                                                                  \
@@ -191,13 +210,9 @@ public:                                                                         
     }                                                                                  \
                                                                                        \
 protected:                                                                             \
-    void loadFieldValue(int field, const ::vemo::SqlValue& value) override             \
+    void loadStoredRow(::vemo::detail::StoredRow& row) override                        \
     {                                                                                  \
-        switch (Field(field)) {                                                        \
-            FIELDS(VEMO_RECORD_FIELD_LOAD)                                             \
-        case Field::Count:                                                             \
-            break;                                                                     \
-        }                                                                              \
+        FIELDS(VEMO_RECORD_FIELD_LOAD)                                                 \
     }                                                                                  \
     FIELDS(VEMO_RECORD_FIELD_MEMBER)                                                   \
 public:

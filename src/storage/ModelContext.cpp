@@ -3,6 +3,7 @@
 #include "model/Output.h"
 #include "model/PrivateFiles.h"
 #include "model/Records.h"
+#include "model/StoredRow.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -14,6 +15,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vemo {
 
@@ -71,16 +77,15 @@ void bindValue(SQLite::Statement& statement, int index, const SqlValue& value)
         statement.bind(index);
 }
 
-SqlValue columnValue(const SQLite::Column& column)
+int bindQueryValue(sqlite3_stmt* query, int index, const SqlValue& value)
 {
-    switch (column.getType()) {
-    case SQLITE_INTEGER:
-        return qint64(column.getInt64());
-    case SQLITE_NULL:
-        return nullptr;
-    default:
-        return QString::fromUtf8(static_cast<const char*>(column.getBlob()), column.getBytes());
+    if (const auto* number = std::get_if<qint64>(&value))
+        return sqlite3_bind_int64(query, index, *number);
+    if (const auto* text = std::get_if<QString>(&value)) {
+        const QByteArray utf8 = text->toUtf8();
+        return sqlite3_bind_text(query, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     }
+    return sqlite3_bind_null(query, index);
 }
 
 QString describe(const std::exception& error) { return QString::fromUtf8(error.what()); }
@@ -105,7 +110,7 @@ void createSchema(SQLite::Database& database)
     for (const RecordSchema* schema : storeSchema())
         database.exec(createTableSql(*schema));
     // Indexes for the range fetches and the look-ups by project and filter. Unsorted fetches
-    // still come in insertion order: every fetch ends in ORDER BY pk.
+    // still come in insertion order: the context sorts them by pk.
     database.exec("CREATE INDEX ActivityStartAt ON Activity (startAt)");
     database.exec("CREATE INDEX ActivityProjectId ON Activity (projectId)");
     database.exec("CREATE INDEX ActivityFilterId ON Activity (filterId)");
@@ -197,7 +202,7 @@ bool proveWritable(SQLite::Database& database, const QString& path, QString* err
 } // namespace
 
 ModelContext::ModelContext(std::unique_ptr<SQLite::Database> database, QString path)
-    : m_database(std::move(database)), m_path(std::move(path))
+    : m_database(std::move(database)), m_path(std::move(path)), m_texts(std::make_unique<detail::TextCache>())
 {
     m_autosave.setSingleShot(true);
     m_autosave.setInterval(1000);
@@ -217,11 +222,12 @@ ModelContext::~ModelContext()
     save();
     if (m_inTransaction)
         rollback();
-    for (auto& [schema, records] : m_identities)
-        for (auto& [pk, weak] : records)
-            if (auto record = weak.lock())
-                record->m_context = nullptr;
+    // Records that outlive the context must not reach back into it.
+    for (const auto& [schema, records] : m_identities) {
+        records.forEach([](Record& record) { record.m_context = nullptr; });
+    }
     m_statements.clear();
+    m_queries.clear();
 }
 
 std::unique_ptr<ModelContext> ModelContext::open(const QString& path, QString* errorDescription)
@@ -231,7 +237,9 @@ std::unique_ptr<ModelContext> ModelContext::open(const QString& path, QString* e
     if (!ensurePrivateFile(path, &error))
         return nullptr;
     try {
-        auto database = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
+        // Without SQLite's mutexes: the context is used from one thread only.
+        auto database =
+            std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX);
         // SQLite opens a file that this user may not write read-only. Refused before anything
         // is read, so that no journal file is made beside it.
         if (sqlite3_db_readonly(database->getHandle(), "main") == 1) {
@@ -275,6 +283,26 @@ SQLite::Statement& ModelContext::statement(const std::string& sql)
         slot->clearBindings();
     }
     return *slot;
+}
+
+void ModelContext::QueryFinalizer::operator()(sqlite3_stmt* query) const { sqlite3_finalize(query); }
+
+// The prepared statement of a fetch with no values bound (every use ends in a reset); nullptr
+// when it cannot be prepared.
+sqlite3_stmt* ModelContext::query(const std::string& sql)
+{
+    const auto found = m_queries.find(sql);
+    if (found != m_queries.end()) {
+        sqlite3_clear_bindings(found->second.get());
+        return found->second.get();
+    }
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v3(m_database->getHandle(), sql.data(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &prepared,
+                           nullptr)
+        != SQLITE_OK)
+        return nullptr;
+    m_queries.emplace(sql, prepared);
+    return prepared;
 }
 
 bool ModelContext::beginTransaction()
@@ -373,7 +401,7 @@ void ModelContext::insertRecord(const std::shared_ptr<Record>& record, const Rec
     insert.sql += ")";
     record->m_context = this;
     record->m_pk = pk;
-    m_identities[&schema][pk] = record;
+    m_identities[&schema].insert(pk, record.get());
     apply(std::move(insert));
     ++m_changeCounts[&schema];
     emit recordsChanged(QLatin1String(schema.table));
@@ -390,40 +418,70 @@ void ModelContext::fieldWritten(Record& record, int field)
     emit recordsChanged(QLatin1String(schema.table));
 }
 
-std::optional<std::vector<std::shared_ptr<Record>>> ModelContext::fetchRecords(
-    const RecordSchema& schema, const std::function<std::shared_ptr<Record>()>& make, const char* condition,
-    const std::vector<SqlValue>& bindings, const char* orderBy)
+size_t ModelContext::heldRecordCount() const
 {
+    size_t count = 0;
+    for (const auto& [schema, records] : m_identities)
+        count += records.size();
+    return count;
+}
+
+void ModelContext::forget(const RecordSchema& schema, const Record& record)
+{
+    const auto records = m_identities.find(&schema);
+    if (records != m_identities.end())
+        records->second.erase(record.m_pk, &record);
+}
+
+ModelContext::FetchOutcome ModelContext::fetchRecords(const RecordSchema& schema, const RecordSink& sink,
+                                                       const char* condition, const std::vector<SqlValue>& bindings,
+                                                       const char* orderBy)
+{
+    // Without an order of its own a fetch is put in store order by the caller, when the rows
+    // did not come in it: SQLite gives a range's rows in index order, which is nearly always
+    // store order already, and its sorter would copy every row.
+    const bool wantsStoreOrder = !orderBy || !*orderBy;
     std::string sql = "SELECT pk, " + columnList(schema) + " FROM " + schema.table;
     if (condition && *condition)
         sql += std::string(" WHERE ") + condition;
-    sql += std::string(" ORDER BY ") + (orderBy && *orderBy ? std::string(orderBy) + ", pk" : std::string("pk"));
-    try {
-        auto& query = statement(sql);
-        for (size_t i = 0; i < bindings.size(); ++i)
-            bindValue(query, int(i) + 1, bindings[i]);
-        auto& identities = m_identities[&schema];
-        std::vector<std::shared_ptr<Record>> result;
-        while (query.executeStep()) {
-            const qint64 pk = query.getColumn(0).getInt64();
-            auto& slot = identities[pk];
-            std::shared_ptr<Record> record = slot.lock();
-            if (!record) {
-                record = make();
-                for (int i = 0; i < int(schema.fields.size()); ++i)
-                    record->loadFieldValue(i, columnValue(query.getColumn(i + 1)));
-                record->m_context = this;
-                record->m_pk = pk;
-                slot = record;
-            }
-            result.push_back(std::move(record));
-        }
-        query.reset();
-        return result;
-    } catch (const std::exception& exception) {
-        printLine(describe(exception));
-        return std::nullopt;
+    if (!wantsStoreOrder)
+        sql += std::string(" ORDER BY ") + orderBy + ", pk";
+    sqlite3* database = m_database->getHandle();
+    sqlite3_stmt* rows = query(sql);
+    int status = rows ? SQLITE_OK : SQLITE_ERROR;
+    for (size_t i = 0; status == SQLITE_OK && i < bindings.size(); ++i)
+        status = bindQueryValue(rows, int(i) + 1, bindings[i]);
+    if (status != SQLITE_OK) {
+        printLine(QString::fromUtf8(sqlite3_errmsg(database)));
+        return FetchOutcome::Failed;
     }
+    // Reset however the stepping ends: a statement left in its rows keeps its read open.
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> resetAtEnd(rows, &sqlite3_reset);
+    auto& identities = m_identities[&schema];
+    bool isSorted = true;
+    qint64 lastPk = std::numeric_limits<qint64>::min();
+    while ((status = sqlite3_step(rows)) == SQLITE_ROW) {
+        const qint64 pk = sqlite3_column_int64(rows, 0);
+        isSorted = isSorted && pk > lastPk;
+        lastPk = pk;
+        std::shared_ptr<Record> record;
+        if (Record* held = identities.find(pk)) {
+            record = held->shared_from_this();
+        } else {
+            record = sink.make();
+            detail::StoredRow row(rows, 1, *m_texts);
+            record->loadStoredRow(row);
+            record->m_context = this;
+            record->m_pk = pk;
+            identities.insert(pk, record.get());
+        }
+        sink.add(sink.into, std::move(record));
+    }
+    if (status != SQLITE_DONE) {
+        printLine(QString::fromUtf8(sqlite3_errmsg(database)));
+        return FetchOutcome::Failed;
+    }
+    return wantsStoreOrder && !isSorted ? FetchOutcome::NeedsStoreOrder : FetchOutcome::Done;
 }
 
 bool ModelContext::beginWriting()
@@ -458,15 +516,8 @@ bool ModelContext::save()
     m_inTransaction = false;
     m_pending.clear();
     m_autosave.stop();
-    dropExpiredIdentities();
     emit saved();
     return true;
-}
-
-void ModelContext::dropExpiredIdentities()
-{
-    for (auto& [schema, records] : m_identities)
-        std::erase_if(records, [](const auto& entry) { return entry.second.expired(); });
 }
 
 SqlValue uuidListValue(const QList<QUuid>& ids)

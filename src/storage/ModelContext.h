@@ -1,11 +1,14 @@
 #pragma once
 
 #include "model/Record.h"
+#include "storage/IdentityMap.h"
+#include "storage/RecordBlocks.h"
 
 #include <QObject>
 #include <QTimer>
 
 #include <exception>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +20,13 @@ class Database;
 class Statement;
 } // namespace SQLite
 
+struct sqlite3_stmt;
+
 namespace vemo {
+
+namespace detail {
+class TextCache;
+} // namespace detail
 
 // The unit of work over the SQLite store.
 //
@@ -33,7 +42,8 @@ namespace vemo {
 // fetches do not see the waiting changes; only save() (the autosave, every second) retries.
 //
 // Unsorted fetches come in insertion order. The context keeps one record object per stored
-// record, so records compare equal exactly when they are the same object.
+// record as long as someone holds it, so records compare equal exactly when they are the same
+// object; a record no one holds is freed and forgotten.
 class ModelContext final : public QObject, private RecordWriteObserver {
     Q_OBJECT
 
@@ -59,15 +69,23 @@ public:
                                                           const std::vector<SqlValue>& bindings = {},
                                                           const char* orderBy = nullptr)
     {
-        auto rows = fetchRecords(T::staticSchema(), [] { return std::make_shared<T>(detail::StoredRecord{}); },
-                                 condition, bindings, orderBy);
-        if (!rows)
+        std::vector<std::shared_ptr<T>> records;
+        const RecordSink sink{
+            []() -> std::shared_ptr<Record> {
+                return std::allocate_shared<T>(detail::RecordAllocator<T>{}, detail::StoredRecord{});
+            },
+            [](void* into, std::shared_ptr<Record>&& record) {
+                static_cast<std::vector<std::shared_ptr<T>>*>(into)->push_back(
+                    std::static_pointer_cast<T>(std::move(record)));
+            },
+            &records};
+        const FetchOutcome outcome = fetchRecords(T::staticSchema(), sink, condition, bindings, orderBy);
+        if (outcome == FetchOutcome::Failed)
             return std::nullopt;
-        std::vector<std::shared_ptr<T>> result;
-        result.reserve(rows->size());
-        for (auto& row : *rows)
-            result.push_back(std::static_pointer_cast<T>(std::move(row)));
-        return result;
+        if (outcome == FetchOutcome::NeedsStoreOrder)
+            std::sort(records.begin(), records.end(),
+                      [](const auto& a, const auto& b) { return a->persistentId() < b->persistentId(); });
+        return records;
     }
 
     // Writes every pending change. Returns false (after printing why) when it could not.
@@ -81,6 +99,8 @@ public:
     void setBusyTimeout(int milliseconds);
 
     QString path() const { return m_path; }
+    // The record objects that someone holds: the context keeps no other.
+    size_t heldRecordCount() const;
 
     // Counts the inserts and field writes of records of kind T in this context, so that a
     // caller may keep what it fetched of T for as long as the count stands still.
@@ -104,13 +124,25 @@ private:
         std::vector<SqlValue> bindings;
     };
 
+    struct QueryFinalizer {
+        void operator()(sqlite3_stmt* query) const;
+    };
+
     explicit ModelContext(std::unique_ptr<SQLite::Database> database, QString path);
 
     void insertRecord(const std::shared_ptr<Record>& record, const RecordSchema& schema);
-    std::optional<std::vector<std::shared_ptr<Record>>> fetchRecords(
-        const RecordSchema& schema, const std::function<std::shared_ptr<Record>()>& make, const char* condition,
-        const std::vector<SqlValue>& bindings, const char* orderBy);
+    // Where the rows of a fetch go: `make` gives a blank record of the kind, `add` appends a
+    // record to the typed list at `into`.
+    struct RecordSink {
+        std::shared_ptr<Record> (*make)();
+        void (*add)(void* into, std::shared_ptr<Record>&& record);
+        void* into;
+    };
+    enum class FetchOutcome { Failed, Done, NeedsStoreOrder };
+    FetchOutcome fetchRecords(const RecordSchema& schema, const RecordSink& sink, const char* condition,
+                              const std::vector<SqlValue>& bindings, const char* orderBy);
     void fieldWritten(Record& record, int field) override;
+    void forget(const RecordSchema& schema, const Record& record) override;
 
     void apply(Operation operation);
     bool execute(const Operation& operation);
@@ -119,12 +151,15 @@ private:
     bool recover();
     void rollback();
     SQLite::Statement& statement(const std::string& sql);
-    void dropExpiredIdentities();
+    sqlite3_stmt* query(const std::string& sql);
 
     std::unique_ptr<SQLite::Database> m_database;
     QString m_path;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
-    std::unordered_map<const RecordSchema*, std::unordered_map<qint64, std::weak_ptr<Record>>> m_identities;
+    // The fetches' statements, stepped through the C API: rows go straight into records.
+    std::unordered_map<std::string, std::unique_ptr<sqlite3_stmt, QueryFinalizer>> m_queries;
+    std::unordered_map<const RecordSchema*, IdentityMap> m_identities;
+    std::unique_ptr<detail::TextCache> m_texts;
     std::unordered_map<const RecordSchema*, qint64> m_nextPk;
     std::unordered_map<const RecordSchema*, quint64> m_changeCounts;
     std::vector<Operation> m_pending;

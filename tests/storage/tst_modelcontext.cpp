@@ -1,5 +1,7 @@
 #include "model/Records.h"
+#include "storage/ActivityQueries.h"
 #include "storage/ModelContext.h"
+#include "storage/UsageQueries.h"
 #include "support/StdoutCapture.h"
 #include "support/TestSupport.h"
 
@@ -9,8 +11,10 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <linux/capability.h>
+#include <random>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -52,7 +56,16 @@ private slots:
     void recordDefaultsAndInitialisers();
     void fetchSeesUnsavedInsertOtherConnectionDoesNot();
     void storeOrderWithIndexes();
+    void rangeFetchesKeepStoreOrder_data();
+    void rangeFetchesKeepStoreOrder();
     void identityMapGivesOneObjectPerRecord();
+    void heldRecordsStayDroppedOnesAreFreed_data();
+    void heldRecordsStayDroppedOnesAreFreed();
+    void recordsOutliveTheirContext();
+    void storedIdTextReadsAsQUuidReadsIt_data();
+    void storedIdTextReadsAsQUuidReadsIt();
+    void storedTextsReadBackExactly_data();
+    void storedTextsReadBackExactly();
     void fieldWriteNotifiesBeforeAndAfterEvenWhenEqual();
     void failedSaveKeepsChangesPending();
     void failedFetchLeavesTheNextOneUnharmed();
@@ -147,6 +160,49 @@ void TestModelContext::storeOrderWithIndexes()
         QCOMPARE((*rows)[size_t(i)]->title(), QString::number(i));
 }
 
+void TestModelContext::rangeFetchesKeepStoreOrder_data()
+{
+    QTest::addColumn<QList<int>>("minutes");
+    QTest::newRow("falling") << QList<int>{50, 40, 30, 20, 10};
+    QTest::newRow("interleaved") << QList<int>{10, 40, 20, 50, 30};
+    QTest::newRow("equal moments") << QList<int>{30, 30, 10, 30};
+    QTest::newRow("re-added earlier") << QList<int>{10, 20, 30, 5};
+}
+
+// The range fetches search the time indexes, which give rows by time; the records must still
+// come in the order they were inserted (the first one receives later durations).
+void TestModelContext::rangeFetchesKeepStoreOrder()
+{
+    QFETCH(QList<int>, minutes);
+    test::StoreFixture fixture; // in UTC
+    const QDateTime dayStart(fixture.clock.now().date(), QTime(0, 0), Qt::UTC);
+    const QDateTime dayEnd = dayStart.addDays(1).addMSecs(-1);
+    for (int i = 0; i < minutes.size(); ++i) {
+        const QDateTime at = dayStart.addSecs(minutes[i] * 60);
+        fixture.context->insert(std::make_shared<TagUsage>(i, QUuid::createUuid(), QUuid::createUuid(), at));
+        fixture.context->insert(std::make_shared<Activity>(QUuid::createUuid(), QUuid::createUuid(), QStringLiteral("a"),
+                                                           QStringLiteral("b"), QString(), QString(), QString(), i, at,
+                                                           at.addSecs(60)));
+    }
+    const auto durations = [&](const auto& records) {
+        QList<int> result;
+        for (const auto& record : records)
+            result << int(record->duration());
+        return result;
+    };
+    QList<int> insertionOrder;
+    for (int i = 0; i < minutes.size(); ++i)
+        insertionOrder << i;
+    for (const bool saved : {false, true}) {
+        if (saved) {
+            QVERIFY(fixture.context->save());
+            fixture.reopen();
+        }
+        QCOMPARE(durations(fetchTagUsages(dayStart, dayEnd, *fixture.context)), insertionOrder);
+        QCOMPARE(durations(fetchActivities(dayStart, dayEnd, *fixture.context)), insertionOrder);
+    }
+}
+
 void TestModelContext::identityMapGivesOneObjectPerRecord()
 {
     test::StoreFixture fixture;
@@ -163,6 +219,155 @@ void TestModelContext::identityMapGivesOneObjectPerRecord()
     QVERIFY((*first)[0] == a && (*first)[1] == b);
     QVERIFY((*first)[0] != (*first)[1]);
     QVERIFY((*second)[0] == a);
+}
+
+void TestModelContext::heldRecordsStayDroppedOnesAreFreed_data()
+{
+    QTest::addColumn<QList<qint64>>("rows");
+    QList<qint64> consecutive;
+    QList<qint64> strided;
+    QList<qint64> scattered;
+    std::mt19937_64 random(7);
+    for (qint64 i = 1; i <= 600; ++i) {
+        consecutive << i;
+        strided << i * 1024;
+        scattered << qint64(random() >> 2);
+    }
+    std::sort(scattered.begin(), scattered.end());
+    QTest::newRow("consecutive rows") << consecutive;
+    QTest::newRow("every 1024th row") << strided;
+    QTest::newRow("scattered rows") << scattered;
+}
+
+// A record stays one object while someone holds it; one that no one holds is freed and the
+// context forgets it, so that reading it again makes a new object with the stored values.
+void TestModelContext::heldRecordsStayDroppedOnesAreFreed()
+{
+    QFETCH(QList<qint64>, rows);
+    test::StoreFixture fixture;
+    {
+        SQLite::Database other(fixture.storePath().toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Transaction transaction(other);
+        SQLite::Statement insert(other, "INSERT INTO Project (pk, id, projectName, createdAt, updatedAt) VALUES (?, ?, ?, 0, 0)");
+        for (const qint64 pk : rows) {
+            insert.bind(1, int64_t(pk));
+            insert.bind(2, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString());
+            insert.bind(3, "P" + std::to_string(pk));
+            insert.exec();
+            insert.reset();
+        }
+        transaction.commit();
+    }
+    fixture.reopen();
+    ModelContext& context = *fixture.context;
+    auto all = *context.fetch<Project>();
+    QCOMPARE(all.size(), size_t(rows.size()));
+    QCOMPARE(context.heldRecordCount(), all.size());
+
+    std::vector<size_t> dropOrder;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (i % 3 != 0)
+            dropOrder.push_back(i);
+    std::shuffle(dropOrder.begin(), dropOrder.end(), std::mt19937(11));
+    for (const size_t i : dropOrder)
+        all[i].reset();
+    QCOMPARE(context.heldRecordCount(), all.size() - dropOrder.size());
+
+    const auto again = *context.fetch<Project>();
+    QCOMPARE(again.size(), all.size());
+    for (size_t i = 0; i < again.size(); ++i) {
+        QCOMPARE(again[i]->persistentId(), rows[qsizetype(i)]);
+        QCOMPARE(again[i]->projectName(), QStringLiteral("P%1").arg(rows[qsizetype(i)]));
+        if (all[i])
+            QVERIFY(again[i] == all[i]);
+    }
+    all.clear();
+    QCOMPARE(context.heldRecordCount(), again.size());
+}
+
+void TestModelContext::recordsOutliveTheirContext()
+{
+    test::StoreFixture fixture;
+    fixture.context->insert(std::make_shared<Project>(QStringLiteral("Kept"), false));
+    QVERIFY(fixture.context->save());
+    fixture.reopen();
+    ProjectPtr project = fixture.context->fetch<Project>()->front();
+    fixture.context.reset();
+    project->setProjectName(QStringLiteral("Written after closing"));
+    project.reset();
+    fixture.reopen();
+    QCOMPARE(fixture.context->fetch<Project>()->front()->projectName(), QStringLiteral("Kept"));
+}
+
+void TestModelContext::storedIdTextReadsAsQUuidReadsIt_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("stored form") << QByteArray("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+    QTest::newRow("lower case") << QByteArray("6f9619ff-8b86-d011-b42d-00c04fc964ff");
+    QTest::newRow("nil") << QByteArray("00000000-0000-0000-0000-000000000000");
+    QTest::newRow("braces") << QByteArray("{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
+    QTest::newRow("not a digit") << QByteArray("6F9619FF-8B86-D011-B42D-00C04FC964FG");
+    QTest::newRow("digit beside a letter") << QByteArray("6F9619FF-8B86-D011-B42D-00C04FC964:F");
+    QTest::newRow("dash moved") << QByteArray("6F9619F-F8B86-D011-B42D-00C04FC964FF");
+    QTest::newRow("not ASCII") << QByteArray("6F9619FF-8B86-D011-B42D-00C04FC964\xc3\xa9");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestModelContext::storedIdTextReadsAsQUuidReadsIt()
+{
+    QFETCH(QByteArray, text);
+    test::StoreFixture fixture;
+    fixture.context->insert(std::make_shared<Project>(QStringLiteral("P"), false));
+    QVERIFY(fixture.context->save());
+    {
+        SQLite::Database other(fixture.storePath().toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Statement update(other, "UPDATE Project SET id = ?");
+        update.bind(1, text.toStdString());
+        update.exec();
+    }
+    fixture.reopen();
+    QCOMPARE(fixture.context->fetch<Project>()->front()->id(), QUuid::fromString(QString::fromUtf8(text)));
+}
+
+void TestModelContext::storedTextsReadBackExactly_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("short and empty") << QStringList{"", "a", "Mail", "Mail", "Chat", ""};
+    QStringList lengths;
+    for (const int length : {7, 8, 9, 15, 16, 17, 47, 48, 49})
+        lengths << QString(length, QLatin1Char('x')) << QString(length - 1, QLatin1Char('x')) + QLatin1Char('y');
+    QTest::newRow("lengths around the kept ones") << lengths;
+    QTest::newRow("equal ends, other middle")
+        << QStringList{"https://aaa.example.org/page/1", "https://bbb.example.org/page/1", "https://aaa.example.org/page/1",
+                       "abcdefgh12345678", "abcdefgh87654321", "abcdefgh-abcdefgh", "abcdefgh+abcdefgh"};
+    QTest::newRow("not ASCII") << QStringList{QStringLiteral("Café"), QStringLiteral("Ünïcödé – Fenster"),
+                                              QStringLiteral("日本語のタイトル"), QStringLiteral("Café")};
+}
+
+// Texts that recur share one string; every record must still read its own text.
+void TestModelContext::storedTextsReadBackExactly()
+{
+    QFETCH(QStringList, texts);
+    test::StoreFixture fixture;
+    const QDateTime now = fixture.clock.now();
+    for (int round = 0; round < 2; ++round) {
+        for (const QString& text : texts) {
+            fixture.context->insert(std::make_shared<Activity>(QUuid::createUuid(), QUuid::createUuid(), text, text,
+                                                               text, text, text, 1, now, now));
+        }
+    }
+    QVERIFY(fixture.context->save());
+    fixture.reopen();
+    for (int fetch = 0; fetch < 2; ++fetch) {
+        const auto activities = *fixture.context->fetch<Activity>();
+        QCOMPARE(activities.size(), size_t(texts.size() * 2));
+        for (size_t i = 0; i < activities.size(); ++i) {
+            const QString& expected = texts[qsizetype(i) % texts.size()];
+            QCOMPARE(activities[i]->appName(), expected);
+            QCOMPARE(activities[i]->title(), expected);
+            QCOMPARE(activities[i]->domainName(), expected);
+        }
+    }
 }
 
 void TestModelContext::fieldWriteNotifiesBeforeAndAfterEvenWhenEqual()
