@@ -93,8 +93,9 @@ void applyDatePickerAppearance(QCalendarWidget& calendar)
         bar->setPalette(barPalette);
     }
     for (const auto& [name, symbol, text] :
-         {std::tuple{"qt_calendar_prevmonth", "chevron.backward", QT_TR_NOOP("Previous month")},
-          std::tuple{"qt_calendar_nextmonth", "chevron.forward", QT_TR_NOOP("Next month")}}) {
+         {std::tuple{"qt_calendar_prevmonth", "chevron.backward",
+                     QT_TRANSLATE_NOOP("DatePickerView", "Previous month")},
+          std::tuple{"qt_calendar_nextmonth", "chevron.forward", QT_TRANSLATE_NOOP("DatePickerView", "Next month")}}) {
         if (auto* button = calendar.findChild<QToolButton*>(QLatin1String(name))) {
             button->setIcon(symbolIcon(QLatin1String(symbol)));
             button->setAccessibleName(QCoreApplication::translate("DatePickerView", text));

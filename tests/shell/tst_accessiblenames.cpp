@@ -174,10 +174,12 @@ void AccessibleNameTests::mainWindowControlsAreNamed()
     QFETCH(QString, control);
     QFETCH(QString, name);
     DateBar* bar = m_window->dateBar();
-    const QHash<QString, QWidget*> controls{
-        {QStringLiteral("dayBack"), bar->dayBackButton()},    {QStringLiteral("dayForward"), bar->dayForwardButton()},
-        {QStringLiteral("refresh"), bar->refreshButton()},    {QStringLiteral("newProject"), m_window->newProjectButton()},
-        {QStringLiteral("search"), m_window->searchField()}, {QStringLiteral("range"), bar->rangeButton()}};
+    const QHash<QString, QWidget*> controls{{QStringLiteral("dayBack"), bar->dayBackButton()},
+                                            {QStringLiteral("dayForward"), bar->dayForwardButton()},
+                                            {QStringLiteral("refresh"), bar->refreshButton()},
+                                            {QStringLiteral("newProject"), m_window->newProjectButton()},
+                                            {QStringLiteral("search"), m_window->searchField()},
+                                            {QStringLiteral("range"), bar->rangeButton()}};
     QCOMPARE(nameOf(controls.value(control)).trimmed(), name);
 }
 
