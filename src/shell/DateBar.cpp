@@ -39,6 +39,10 @@ DateBar::DateBar(ContentViewState& state, QWidget* parent)
 {
     m_dayBack->setObjectName(QStringLiteral("DayBackButton"));
     m_dayForward->setObjectName(QStringLiteral("DayForwardButton"));
+    // The buttons show symbols only; screen readers read these names.
+    m_dayBack->setAccessibleName(tr("Previous day"));
+    m_dayForward->setAccessibleName(tr("Next day"));
+    m_refresh->setAccessibleName(tr("Refresh"));
     m_range->setAutoRaise(true);
     m_range->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
@@ -76,6 +80,7 @@ void DateBar::updateFromState()
     m_capture->setIcon(symbolIcon(m_state.isCapturing() ? QStringLiteral("pause.circle")
                                                         : QStringLiteral("record.circle"),
                                   captureColor()));
+    m_capture->setAccessibleName(m_state.isCapturing() ? tr("Pause recording") : tr("Start recording"));
     m_range->setText(
         dateRangeLabel(m_state.formatDate(m_state.minSelectedDate()), m_state.formatDate(m_state.maxSelectedDate())));
     m_dayForward->setEnabled(!isSameDay(m_state.maxSelectedDate(), currentMoment()));

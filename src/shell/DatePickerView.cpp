@@ -7,6 +7,7 @@
 #include "model/DayWindow.h"
 
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <tuple>
 #include <utility>
 
 namespace vemo {
@@ -59,8 +61,10 @@ QCalendarWidget* makeCalendar(const QString& accessibleName, const QDate& date)
     calendar->setMaximumDate(today());
     calendar->setSelectedDate(date);
     // Seven columns of two digits fit the half of the window; the default minimum does not.
-    if (auto* view = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview")))
+    if (auto* view = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"))) {
         view->horizontalHeader()->setMinimumSectionSize(0);
+        view->setAccessibleName(accessibleName);
+    }
     applyDatePickerAppearance(*calendar);
     return calendar;
 }
@@ -88,11 +92,17 @@ void applyDatePickerAppearance(QCalendarWidget& calendar)
         barPalette.setColor(QPalette::HighlightedText, calendar.palette().color(QPalette::WindowText));
         bar->setPalette(barPalette);
     }
-    for (const auto& [name, symbol] : {std::pair{"qt_calendar_prevmonth", "chevron.backward"},
-                                       std::pair{"qt_calendar_nextmonth", "chevron.forward"}}) {
-        if (auto* button = calendar.findChild<QToolButton*>(QLatin1String(name)))
+    for (const auto& [name, symbol, text] :
+         {std::tuple{"qt_calendar_prevmonth", "chevron.backward",
+                     QT_TRANSLATE_NOOP("DatePickerView", "Previous month")},
+          std::tuple{"qt_calendar_nextmonth", "chevron.forward", QT_TRANSLATE_NOOP("DatePickerView", "Next month")}}) {
+        if (auto* button = calendar.findChild<QToolButton*>(QLatin1String(name))) {
             button->setIcon(symbolIcon(QLatin1String(symbol)));
+            button->setAccessibleName(QCoreApplication::translate("DatePickerView", text));
+        }
     }
+    if (auto* year = calendar.findChild<QWidget*>(QStringLiteral("qt_calendar_yearedit")))
+        year->setAccessibleName(QCoreApplication::translate("DatePickerView", "Year"));
     // Weekends look like every other day.
     const QTextCharFormat weekday = calendar.weekdayTextFormat(Qt::Monday);
     calendar.setWeekdayTextFormat(Qt::Saturday, weekday);

@@ -10,6 +10,7 @@
 #include "widgets/SymbolIcons.h"
 #include "model/DayWindow.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -156,6 +157,8 @@ void MainWindow::buildToolbar()
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
     toolbar->toggleViewAction()->setVisible(false);
+    if (auto* overflow = toolbar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        overflow->setAccessibleName(tr("More"));
     setContextMenuPolicy(Qt::NoContextMenu);
 
     auto* bar = new QWidget;
@@ -171,6 +174,7 @@ void MainWindow::buildToolbar()
     m_newProjectButton->setAutoRaise(true);
     m_newProjectButton->setIconSize(QSize(kToolbarSymbolSize, kToolbarSymbolSize));
     m_newProjectButton->setIcon(symbolIcon(QStringLiteral("folder.badge.plus")));
+    m_newProjectButton->setAccessibleName(tr("New Project"));
     // Present but disabled: the project editor it opens is not part of the program yet.
     m_newProjectButton->setEnabled(false);
     cells->addWidget(m_newProjectButton, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -185,8 +189,13 @@ void MainWindow::buildToolbar()
     connect(m_dateBar, &DateBar::refreshClicked, this, &MainWindow::refresh);
 
     m_searchField = new QLineEdit;
+    m_searchField->setAccessibleName(tr("Search"));
     m_searchField->setClearButtonEnabled(true);
-    m_searchField->addAction(symbolIcon(QStringLiteral("magnifyingglass")), QLineEdit::LeadingPosition);
+    // The field's symbol buttons are read out by their actions' texts.
+    if (auto* clear = m_searchField->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction")))
+        clear->setText(tr("Clear search"));
+    m_searchField->addAction(symbolIcon(QStringLiteral("magnifyingglass")), QLineEdit::LeadingPosition)
+        ->setText(tr("Search"));
     m_searchField->setFixedWidth(kSearchFieldWidth);
     m_searchField->setText(m_state.searchText());
     connect(m_searchField, &QLineEdit::textChanged, &m_state, &ContentViewState::setSearchText);
@@ -207,6 +216,7 @@ QWidget* MainWindow::buildSidebar()
 
     m_sidebarList = new QListWidget;
     m_sidebarList->setObjectName(QStringLiteral("sidebarList"));
+    m_sidebarList->setAccessibleName(tr("Sections"));
     m_sidebarList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_sidebarList->setFrameShape(QFrame::NoFrame);
     m_sidebarList->setFixedHeight(kSectionListHeight);
@@ -218,6 +228,8 @@ QWidget* MainWindow::buildSidebar()
     for (const MenuItem& menuItem : menuItems()) {
         auto* item = new QListWidgetItem(m_sidebarList);
         item->setData(Qt::UserRole, menuItem.id);
+        // The row's text is drawn by its row widget; the item carries it for screen readers.
+        item->setData(Qt::AccessibleTextRole, menuItem.name);
         item->setSizeHint(QSize(0, kSectionRowHeight));
         QLabel* symbol = nullptr;
         m_sidebarList->setItemWidget(item, sectionRow(menuItem, symbol));

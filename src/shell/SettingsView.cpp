@@ -116,6 +116,9 @@ QWidget* SettingsView::labeledRow(const QString& label, QWidget* control, int pa
     text->setContentsMargins(0, 0, kColumnGap, 0);
     text->setFixedWidth(windowCenter);
     text->setBuddy(control);
+    // A seconds field sits in a box with its unit, out of the label's reach: it takes the label as its name.
+    for (auto* field : control->findChildren<QLineEdit*>())
+        field->setAccessibleName(label);
     columns->addWidget(text, 0, Qt::AlignVCenter);
 
     auto* controlColumn = new QWidget;
