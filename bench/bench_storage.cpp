@@ -70,17 +70,6 @@ BenchStore& benchStore()
     return *generatedStore;
 }
 
-// What the model context runs for a fetch of kind T: the row number and every column. It puts
-// the rows in store order itself, so the floor gets them unordered.
-template <typename T>
-std::string fetchSql(const char* condition)
-{
-    std::string sql = "SELECT pk";
-    for (const FieldInfo& field : T::staticSchema().fields)
-        sql += std::string(", ") + field.name;
-    return sql + " FROM " + T::staticSchema().table + " WHERE " + condition;
-}
-
 // Runs a data-access function and its floor (the same SQL through the C API, see
 // SqliteFloor.h) alternately, each timed on its own, and checks that both read the same rows.
 // The reported time is the function's. The counters give the floor's median time, the median
@@ -148,7 +137,8 @@ void BM_FetchUsages(benchmark::State& state)
     BenchStore& store = benchStore();
     const DayWindow range = store.readDays(int(state.range(0)));
     bench::FloorStatement& floor =
-        store.floor->statement(fetchSql<T>("isDeleted = 0 AND createdAt >= ? AND createdAt <= ?"));
+        store.floor->statement(bench::fetchSql(T::staticSchema(),
+                                               "isDeleted = 0 AND createdAt >= ? AND createdAt <= ?"));
     floor.bind(1, range.start.toMSecsSinceEpoch());
     floor.bind(2, range.end.toMSecsSinceEpoch());
     runBesideFloor(
@@ -169,7 +159,8 @@ void BM_FetchActivitiesOneDay(benchmark::State& state)
     BenchStore& store = benchStore();
     const DayWindow day = store.readDays(1);
     bench::FloorStatement& floor =
-        store.floor->statement(fetchSql<Activity>("isDeleted = 0 AND startAt >= ? AND startAt <= ? AND endAt <= ?"));
+        store.floor->statement(bench::fetchSql(Activity::staticSchema(),
+                                               "isDeleted = 0 AND startAt >= ? AND startAt <= ? AND endAt <= ?"));
     floor.bind(1, day.start.toMSecsSinceEpoch());
     floor.bind(2, day.end.toMSecsSinceEpoch());
     floor.bind(3, day.end.toMSecsSinceEpoch());

@@ -14,6 +14,7 @@
 #include "storage/ModelContext.h"
 #include "storage/ProjectQueries.h"
 #include "storage/UsageQueries.h"
+#include "support/SqliteFloor.h"
 #include "support/YearOfData.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <ctime>
@@ -36,34 +36,15 @@ using namespace vemo;
 
 namespace {
 
-[[noreturn]] void fail(const char* what, sqlite3* database)
-{
-    qFatal("%s: %s", what, database ? sqlite3_errmsg(database) : "no connection");
-}
-
-std::string columnList(const RecordSchema& schema)
-{
-    std::string list;
-    for (const FieldInfo& field : schema.fields)
-        list += (list.empty() ? "" : ", ") + std::string(field.name);
-    return list;
-}
-
-// The statements as the model context writes them.
-std::string selectSql(const RecordSchema& schema, const char* condition)
-{
-    return "SELECT pk, " + columnList(schema) + " FROM " + schema.table + " WHERE " + condition + " ORDER BY pk";
-}
-
 std::string insertSql(const RecordSchema& schema)
 {
-    std::string sql = std::string("INSERT INTO ") + schema.table + " (pk, " + columnList(schema) + ") VALUES (?";
+    std::string sql = std::string("INSERT INTO ") + schema.table + " (pk, " + bench::columnList(schema) + ") VALUES (?";
     for (size_t i = 0; i < schema.fields.size(); ++i)
         sql += ", ?";
     return sql + ")";
 }
 
-// The position of a field in the rows of selectSql, after pk.
+// The position of a field in the rows of bench::fetchSql, after pk.
 int columnOf(const RecordSchema& schema, const char* field)
 {
     int column = 1;
@@ -81,109 +62,14 @@ const char* const kDayRecordsCondition = "isDeleted = 0 AND filterId = ? AND cre
 const char* const kRangeRecordsCondition = "isDeleted = 0 AND createdAt >= ? AND createdAt <= ?";
 const char* const kRangeActivitiesCondition = "isDeleted = 0 AND startAt >= ? AND startAt <= ?";
 
-// One prepared statement, reset for each use.
-class Statement {
-public:
-    Statement(sqlite3* database, const std::string& sql) : m_database(database)
-    {
-        if (sqlite3_prepare_v3(database, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr) != SQLITE_OK)
-            fail("prepare", database);
-    }
-    ~Statement() { sqlite3_finalize(m_statement); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& bind(int index, sqlite3_int64 value)
-    {
-        sqlite3_bind_int64(m_statement, index, value);
-        return *this;
-    }
-    Statement& bind(int index, const std::string& text)
-    {
-        sqlite3_bind_text(m_statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& bindNull(int index)
-    {
-        sqlite3_bind_null(m_statement, index);
-        return *this;
-    }
-    bool step()
-    {
-        const int result = sqlite3_step(m_statement);
-        if (result != SQLITE_ROW && result != SQLITE_DONE)
-            fail("step", m_database);
-        return result == SQLITE_ROW;
-    }
-    void run()
-    {
-        step();
-        reset();
-    }
-    void reset()
-    {
-        sqlite3_reset(m_statement);
-        sqlite3_clear_bindings(m_statement);
-    }
-    sqlite3_int64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
-    std::string_view text(int column) const
-    {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-        return {bytes ? bytes : "", size_t(sqlite3_column_bytes(m_statement, column))};
-    }
-    // What a reader of the whole row does: every column fetched by its type.
-    size_t readRow() const
-    {
-        size_t sink = 0;
-        for (int i = 0, count = sqlite3_column_count(m_statement); i < count; ++i) {
-            switch (sqlite3_column_type(m_statement, i)) {
-            case SQLITE_INTEGER:
-                sink += size_t(sqlite3_column_int64(m_statement, i));
-                break;
-            case SQLITE_NULL:
-                break;
-            default:
-                sink += text(i).size();
-                break;
-            }
-        }
-        return sink;
-    }
-
-private:
-    sqlite3* m_database;
-    sqlite3_stmt* m_statement = nullptr;
-};
-
-// The floor's connection, set up as the model context sets up its own.
-class FloorStore {
-public:
-    explicit FloorStore(const QString& path)
-    {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &m_database, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            fail("open", m_database);
-        sqlite3_busy_timeout(m_database, 2000);
-        exec("PRAGMA journal_mode = WAL");
-        exec("PRAGMA synchronous = FULL");
-    }
-    ~FloorStore() { sqlite3_close_v2(m_database); }
-
-    void exec(const char* sql)
-    {
-        if (sqlite3_exec(m_database, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail(sql, m_database);
-    }
-    sqlite3_int64 nextPk(const char* table)
-    {
-        Statement max(m_database, std::string("SELECT coalesce(max(pk), 0) FROM ") + table);
-        max.step();
-        return max.integer(0) + 1;
-    }
-    sqlite3* handle() const { return m_database; }
-
-private:
-    sqlite3* m_database = nullptr;
-};
+std::int64_t nextPk(bench::FloorConnection& floor, const char* table)
+{
+    bench::FloorStatement& max = floor.statement(std::string("SELECT coalesce(max(pk), 0) FROM ") + table);
+    max.step();
+    const std::int64_t pk = max.integer(0) + 1;
+    max.step(); // past its one row, which resets it
+    return pk;
+}
 
 struct BenchStores {
     BenchStores()
@@ -205,7 +91,8 @@ struct BenchStores {
         context = ModelContext::open(path, &error);
         if (!context)
             qFatal("cannot open the store: %s", qPrintable(error));
-        floor = std::make_unique<FloorStore>(floorPath());
+        floor = std::make_unique<bench::FloorConnection>(floorPath());
+        floor->exec("PRAGMA synchronous = FULL");
     }
     ~BenchStores() { Clock::install(nullptr); }
 
@@ -215,7 +102,7 @@ struct BenchStores {
     QTemporaryDir directory;
     ManualClock clock;
     std::unique_ptr<ModelContext> context;
-    std::unique_ptr<FloorStore> floor;
+    std::unique_ptr<bench::FloorConnection> floor;
 };
 
 std::unique_ptr<BenchStores> generatedStores;
@@ -290,28 +177,28 @@ void BM_RecordOneActivityVsFloor(benchmark::State& state)
     const DayWindow day = *dayWindow(firstStart);
     QDateTime modelStart = firstStart;
 
-    sqlite3* database = stores.floor->handle();
+    bench::FloorConnection& floorStore = *stores.floor;
     const RecordSchema& activitySchema = Activity::staticSchema();
-    Statement insertActivity(database, insertSql(activitySchema));
-    sqlite3_int64 nextActivityPk = stores.floor->nextPk(activitySchema.table);
+    bench::FloorStatement& insertActivity = floorStore.statement(insertSql(activitySchema));
+    std::int64_t nextActivityPk = nextPk(floorStore, activitySchema.table);
     // Per kind: the day's records of the filter, of which the first with the activity's other
     // key field (the project, the bundle identifier or the domain) takes the duration.
     struct Kind {
         int keyColumn;
         int durationColumn;
         std::string keyText;
-        Statement select;
-        Statement update;
+        bench::FloorStatement& select;
+        bench::FloorStatement& update;
     };
     const std::string filterId = detail::uuidText(browserFilter->id()).toStdString();
     const std::string projectId = detail::uuidText(browserFilter->projectId()).toStdString();
     const std::string bundleId = browserFilter->appBundleId().toStdString();
     auto kind = [&](const RecordSchema& schema, const char* keyField, std::string keyText) {
-        return std::unique_ptr<Kind>(new Kind{columnOf(schema, keyField), columnOf(schema, "duration"), std::move(keyText),
-                                           Statement(database, selectSql(schema, kDayRecordsCondition)),
-                                           Statement(database, durationUpdateSql(schema))});
+        return Kind{columnOf(schema, keyField), columnOf(schema, "duration"), std::move(keyText),
+                    floorStore.statement(bench::fetchSql(schema, kDayRecordsCondition)),
+                    floorStore.statement(durationUpdateSql(schema))};
     };
-    std::vector<std::unique_ptr<Kind>> kinds;
+    std::vector<Kind> kinds;
     kinds.push_back(kind(TagUsage::staticSchema(), "projectId", projectId));
     kinds.push_back(kind(AppUsage::staticSchema(), "appBundleId", bundleId));
     kinds.push_back(kind(WebUsage::staticSchema(), "domainName", domain.toStdString()));
@@ -319,9 +206,9 @@ void BM_RecordOneActivityVsFloor(benchmark::State& state)
     const std::string floorUrl = url.toStdString();
     const std::string floorTitle = title.toStdString();
     const std::string floorDomain = domain.toStdString();
-    sqlite3_int64 floorStart = firstStart.toMSecsSinceEpoch();
+    std::int64_t floorStart = firstStart.toMSecsSinceEpoch();
     std::mt19937_64 random(20261218);
-    size_t sink = 0;
+    std::int64_t sink = 0;
 
     auto model = [&] {
         auto activity = std::make_shared<Activity>(browserFilter->projectId(), browserFilter->id(),
@@ -338,32 +225,31 @@ void BM_RecordOneActivityVsFloor(benchmark::State& state)
         char id[37];
         std::snprintf(id, sizeof id, "%08llX-%04llX-4%03llX-8%03llX-%012llX", high >> 32, (high >> 16) & 0xFFFF,
                       high & 0xFFF, low >> 52, low & 0xFFFFFFFFFFFFULL);
-        const sqlite3_int64 now = stores.clock.now().toMSecsSinceEpoch();
-        stores.floor->exec("BEGIN IMMEDIATE");
-        insertActivity.bind(1, nextActivityPk++).bind(2, std::string(id)).bind(3, projectId).bind(4, filterId);
+        const std::int64_t now = stores.clock.now().toMSecsSinceEpoch();
+        floorStore.exec("BEGIN IMMEDIATE");
+        insertActivity.bind(1, nextActivityPk++).bind(2, id).bind(3, projectId).bind(4, filterId);
         insertActivity.bind(5, appName).bind(6, bundleId).bind(7, floorTitle);
         insertActivity.bind(8, floorUrl).bind(9, floorDomain).bind(10, 5).bind(11, floorStart).bind(12, floorStart + 5000);
         insertActivity.bind(13, now).bind(14, now).bind(15, 0);
         for (int i = 16; i <= 20; ++i)
             insertActivity.bindNull(i);
         insertActivity.run();
-        for (const auto& k : kinds) {
-            k->select.bind(1, filterId).bind(2, day.start.toMSecsSinceEpoch()).bind(3, day.end.toMSecsSinceEpoch());
-            sqlite3_int64 found = 0;
-            sqlite3_int64 duration = 0;
-            while (k->select.step()) {
-                sink += k->select.readRow();
-                if (!found && k->select.text(k->keyColumn) == k->keyText) {
-                    found = k->select.integer(0);
-                    duration = k->select.integer(k->durationColumn);
+        for (Kind& k : kinds) {
+            k.select.bind(1, filterId).bind(2, day.start.toMSecsSinceEpoch()).bind(3, day.end.toMSecsSinceEpoch());
+            std::int64_t found = 0;
+            std::int64_t duration = 0;
+            while (k.select.step()) {
+                sink += k.select.readRow();
+                if (!found && k.select.text(k.keyColumn) == k.keyText) {
+                    found = k.select.integer(0);
+                    duration = k.select.integer(k.durationColumn);
                 }
             }
-            k->select.reset();
             if (!found)
                 qFatal("the generated day lacks a record of the activity's key");
-            k->update.bind(1, duration + 5).bind(2, found).run();
+            k.update.bind(1, duration + 5).bind(2, found).run();
         }
-        stores.floor->exec("COMMIT");
+        floorStore.exec("COMMIT");
         floorStart += 10;
     };
     runAlternately(state, model, floor);
@@ -379,17 +265,18 @@ void BM_RebuildOneDayVsFloor(benchmark::State& state)
     BenchStores& stores = benchStores();
     ModelContext& context = *stores.context;
     const DayWindow day = *dayWindowOfDate(stores.options.lastDay.addDays(-1));
-    const sqlite3_int64 from = day.start.toMSecsSinceEpoch();
-    const sqlite3_int64 to = day.end.toMSecsSinceEpoch();
+    const std::int64_t from = day.start.toMSecsSinceEpoch();
+    const std::int64_t to = day.end.toMSecsSinceEpoch();
 
-    sqlite3* database = stores.floor->handle();
+    bench::FloorConnection& floorStore = *stores.floor;
     const RecordSchema& activitySchema = Activity::staticSchema();
-    Statement selectActivities(database, selectSql(activitySchema, kRangeActivitiesCondition));
+    bench::FloorStatement& selectActivities =
+        floorStore.statement(bench::fetchSql(activitySchema, kRangeActivitiesCondition));
     struct Kind {
         std::vector<int> keyColumns; // in the record's row and in the activity's row
         std::vector<int> activityKeyColumns;
-        Statement select;
-        Statement update;
+        bench::FloorStatement& select;
+        bench::FloorStatement& update;
     };
     auto kind = [&](const RecordSchema& schema, std::vector<const char*> keyFields) {
         std::vector<int> recordColumns;
@@ -398,33 +285,32 @@ void BM_RebuildOneDayVsFloor(benchmark::State& state)
             recordColumns.push_back(columnOf(schema, field));
             activityColumns.push_back(columnOf(activitySchema, field));
         }
-        return std::unique_ptr<Kind>(new Kind{recordColumns, activityColumns,
-                                           Statement(database, selectSql(schema, kRangeRecordsCondition)),
-                                           Statement(database, durationUpdateSql(schema))});
+        return Kind{recordColumns, activityColumns, floorStore.statement(bench::fetchSql(schema, kRangeRecordsCondition)),
+                    floorStore.statement(durationUpdateSql(schema))};
     };
-    std::vector<std::unique_ptr<Kind>> kinds;
+    std::vector<Kind> kinds;
     kinds.push_back(kind(TagUsage::staticSchema(), {"projectId", "filterId"}));
     kinds.push_back(kind(AppUsage::staticSchema(), {"filterId", "appBundleId"}));
     kinds.push_back(kind(WebUsage::staticSchema(), {"filterId", "domainName"}));
     const int durationColumn = columnOf(activitySchema, "duration");
     const int domainColumn = columnOf(activitySchema, "domainName");
-    size_t sink = 0;
+    std::int64_t sink = 0;
 
     auto model = [&] { rebuildUsages(day.start, day.end, context); };
     // The range is one day, so the floor's keys leave the day out.
     auto floor = [&] {
         struct Row {
             std::vector<std::string> keys; // per kind
-            sqlite3_int64 duration;
+            std::int64_t duration;
         };
         std::vector<Row> activities;
         selectActivities.bind(1, from).bind(2, to);
         while (selectActivities.step()) {
             sink += selectActivities.readRow();
             Row row{{}, selectActivities.integer(durationColumn)};
-            for (const auto& k : kinds) {
+            for (const Kind& k : kinds) {
                 std::string key;
-                for (int c : k->activityKeyColumns)
+                for (int c : k.activityKeyColumns)
                     key.append(selectActivities.text(c)).push_back('|');
                 row.keys.push_back(std::move(key));
             }
@@ -432,15 +318,14 @@ void BM_RebuildOneDayVsFloor(benchmark::State& state)
                 row.keys[2].clear(); // left out of the web totals
             activities.push_back(std::move(row));
         }
-        selectActivities.reset();
         struct Totals {
-            std::vector<sqlite3_int64> pks;
-            std::vector<sqlite3_int64> sums;
+            std::vector<std::int64_t> pks;
+            std::vector<std::int64_t> sums;
             std::unordered_map<std::string, size_t> first;
         };
         std::vector<Totals> totals(kinds.size());
         for (size_t i = 0; i < kinds.size(); ++i) {
-            Kind& k = *kinds[i];
+            Kind& k = kinds[i];
             k.select.bind(1, from).bind(2, to);
             while (k.select.step()) {
                 sink += k.select.readRow();
@@ -450,7 +335,6 @@ void BM_RebuildOneDayVsFloor(benchmark::State& state)
                 totals[i].first.try_emplace(std::move(key), totals[i].pks.size());
                 totals[i].pks.push_back(k.select.integer(0));
             }
-            k.select.reset();
             totals[i].sums.assign(totals[i].pks.size(), 0);
         }
         for (const Row& row : activities) {
@@ -462,12 +346,12 @@ void BM_RebuildOneDayVsFloor(benchmark::State& state)
                     totals[i].sums[found->second] += row.duration;
             }
         }
-        stores.floor->exec("BEGIN IMMEDIATE");
+        floorStore.exec("BEGIN IMMEDIATE");
         for (size_t i = 0; i < kinds.size(); ++i) {
             for (size_t r = 0; r < totals[i].pks.size(); ++r)
-                kinds[i]->update.bind(1, totals[i].sums[r]).bind(2, totals[i].pks[r]).run();
+                kinds[i].update.bind(1, totals[i].sums[r]).bind(2, totals[i].pks[r]).run();
         }
-        stores.floor->exec("COMMIT");
+        floorStore.exec("COMMIT");
     };
     runAlternately(state, model, floor);
     state.counters["activities"] = double(fetchActivities(day.start, day.end, context).size());

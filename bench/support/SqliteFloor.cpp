@@ -1,5 +1,7 @@
 #include "support/SqliteFloor.h"
 
+#include "model/Record.h"
+
 #include <QFile>
 
 #include <sqlite3.h>
@@ -20,6 +22,19 @@ void check(sqlite3* database, int result)
 
 } // namespace
 
+std::string columnList(const RecordSchema& schema)
+{
+    std::string list;
+    for (const FieldInfo& field : schema.fields)
+        list += (list.empty() ? "" : ", ") + std::string(field.name);
+    return list;
+}
+
+std::string fetchSql(const RecordSchema& schema, const char* condition)
+{
+    return "SELECT pk, " + columnList(schema) + " FROM " + schema.table + " WHERE " + condition;
+}
+
 FloorStatement::FloorStatement(sqlite3* database, const std::string& sql)
 {
     check(database, sqlite3_prepare_v2(database, sql.c_str(), int(sql.size()), &m_statement, nullptr));
@@ -27,42 +42,68 @@ FloorStatement::FloorStatement(sqlite3* database, const std::string& sql)
 
 FloorStatement::~FloorStatement() { sqlite3_finalize(m_statement); }
 
-void FloorStatement::bind(int index, std::int64_t value)
+FloorStatement& FloorStatement::bind(int index, std::int64_t value)
 {
     check(sqlite3_db_handle(m_statement), sqlite3_bind_int64(m_statement, index, value));
+    return *this;
 }
 
-void FloorStatement::bind(int index, std::string_view text)
+FloorStatement& FloorStatement::bind(int index, std::string_view text)
 {
     check(sqlite3_db_handle(m_statement),
           sqlite3_bind_text(m_statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
+FloorStatement& FloorStatement::bindNull(int index)
+{
+    check(sqlite3_db_handle(m_statement), sqlite3_bind_null(m_statement, index));
+    return *this;
+}
+
+bool FloorStatement::step()
+{
+    const int result = sqlite3_step(m_statement);
+    if (result == SQLITE_ROW)
+        return true;
+    sqlite3_reset(m_statement);
+    check(sqlite3_db_handle(m_statement), result);
+    return false;
+}
+
+std::int64_t FloorStatement::integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+
+std::string_view FloorStatement::text(int column) const
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return {bytes ? bytes : "", size_t(sqlite3_column_bytes(m_statement, column))};
+}
+
+std::int64_t FloorStatement::readRow() const
+{
+    std::int64_t sum = 0;
+    for (int i = 0, columns = sqlite3_column_count(m_statement); i < columns; ++i) {
+        switch (sqlite3_column_type(m_statement, i)) {
+        case SQLITE_INTEGER:
+            sum += sqlite3_column_int64(m_statement, i);
+            break;
+        case SQLITE_NULL:
+            break;
+        default: {
+            const std::string_view value = text(i);
+            sum += std::int64_t(value.size()) + (value.empty() ? 0 : value[0]);
+        }
+        }
+    }
+    return sum;
 }
 
 std::int64_t FloorStatement::readAll()
 {
-    const int columns = sqlite3_column_count(m_statement);
     std::int64_t rows = 0;
     std::int64_t sum = 0;
-    int result;
-    while ((result = sqlite3_step(m_statement)) == SQLITE_ROW) {
-        ++rows;
-        for (int i = 0; i < columns; ++i) {
-            switch (sqlite3_column_type(m_statement, i)) {
-            case SQLITE_INTEGER:
-                sum += sqlite3_column_int64(m_statement, i);
-                break;
-            case SQLITE_NULL:
-                break;
-            default: {
-                const unsigned char* text = sqlite3_column_text(m_statement, i);
-                const int bytes = sqlite3_column_bytes(m_statement, i);
-                sum += bytes + (bytes > 0 ? text[0] : 0);
-            }
-            }
-        }
-    }
-    sqlite3_reset(m_statement);
-    check(sqlite3_db_handle(m_statement), result);
+    for (; step(); ++rows)
+        sum += readRow();
     floorSink = floorSink + sum;
     return rows;
 }

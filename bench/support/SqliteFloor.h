@@ -11,7 +11,16 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace vemo {
+struct RecordSchema;
+}
+
 namespace vemo::bench {
+
+// The schema's fields, comma-separated, in the order of its record's stored row.
+std::string columnList(const RecordSchema& schema);
+// What the model context runs for an unordered fetch: the row number and every column.
+std::string fetchSql(const RecordSchema& schema, const char* condition);
 
 // The floor of a store operation: the same SQL stepped straight through the SQLite C API on a
 // connection of its own, each column read by its type, with nothing made from the values.
@@ -22,10 +31,16 @@ public:
     FloorStatement(const FloorStatement&) = delete;
     FloorStatement& operator=(const FloorStatement&) = delete;
 
-    void bind(int index, std::int64_t value);
-    void bind(int index, std::string_view text);
-    // Steps through every row, reading every column by its type, then resets the statement
-    // (bindings stay). Returns the number of rows.
+    FloorStatement& bind(int index, std::int64_t value);
+    FloorStatement& bind(int index, std::string_view text);
+    FloorStatement& bindNull(int index);
+    // Steps to the next row; at the end resets the statement (bindings stay) and returns false.
+    bool step();
+    std::int64_t integer(int column) const;
+    std::string_view text(int column) const;
+    // Reads every column of the current row by its type; returns a sum of what it read.
+    std::int64_t readRow() const;
+    // Steps through every row with readRow, then resets the statement. Returns the number of rows.
     std::int64_t readAll();
     // Steps a statement that returns no rows (a write) to its end, then resets it.
     void run();
