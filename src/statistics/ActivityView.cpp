@@ -2,6 +2,7 @@
 
 #include "statistics/ActivityList.h"
 #include "statistics/ActivityTableModel.h"
+#include "statistics/TimeEntriesPanel.h"
 #include "widgets/ContentViewState.h"
 #include "widgets/LayoutConstants.h"
 
@@ -78,6 +79,8 @@ ActivityView::ActivityView(ContentViewState& state, ProjectTreeViewModel& treeMo
     m_tables->addWidget(m_fullTable);
     m_tables->addWidget(m_compactTable);
     layout->addWidget(m_tables, 1);
+    m_timeEntries = new TimeEntriesPanel(*m_list, state);
+    layout->addWidget(m_timeEntries);
     m_tables->setCurrentWidget(m_state.isCompactColumns() ? m_compactTable : m_fullTable);
 
     // The newly shown table appears: it loads afresh, with no row selected.

@@ -13,6 +13,7 @@ class ApplicationSettings;
 class ContentViewState;
 class ModelContext;
 class ProjectTreeViewModel;
+class TimeEntriesPanel;
 
 // The detail column of every section but Stats: the activities behind the rows selected in
 // the content table, in the full or the compact table (one model, two views).
@@ -27,6 +28,7 @@ public:
     ActivityTableModel& tableModel() { return *m_model; }
     QTableView* fullTable() const { return m_fullTable; }
     QTableView* compactTable() const { return m_compactTable; }
+    TimeEntriesPanel* timeEntries() const { return m_timeEntries; }
     // The table now shown.
     QTableView* currentTable() const;
 
@@ -44,6 +46,7 @@ private:
     QStackedWidget* m_tables = nullptr;
     QTableView* m_fullTable = nullptr;
     QTableView* m_compactTable = nullptr;
+    TimeEntriesPanel* m_timeEntries = nullptr;
 };
 
 } // namespace vemo

@@ -2,9 +2,13 @@
 
 #include "statistics/ActivityTableModel.h"
 #include "statistics/ActivityView.h"
+#include "statistics/TimeEntriesPanel.h"
 
 #include <QAbstractItemModelTester>
+#include <QChartView>
 #include <QHeaderView>
+#include <QLabel>
+#include <QToolButton>
 #include <QTableView>
 #include <QTextDocument>
 #include <QtTest>
@@ -45,6 +49,7 @@ private slots:
     void titlesArePlainTextInTooltips();
     void tableSelectionReachesTheList();
     void collapsingColumnsReloadsWithoutSelection();
+    void timeEntriesPanel();
 };
 
 void ActivityViewTest::columnSets()
@@ -155,6 +160,36 @@ void ActivityViewTest::collapsingColumnsReloadsWithoutSelection()
     QVERIFY(f.view.activityList().tableRowSelections().isEmpty());
     QVERIFY(!f.view.compactTable()->selectionModel()->hasSelection());
     QVERIFY(f.view.activityList().dataSet().front().id != before);
+}
+
+void ActivityViewTest::timeEntriesPanel()
+{
+    ViewFixture f;
+    TimeEntriesPanel* panel = f.view.timeEntries();
+    QVERIFY(!panel->toggleButton()->accessibleName().isEmpty());
+    QVERIFY(!panel->chartView()->accessibleName().isEmpty());
+    f.view.activityList().updateDataSet();
+    QVERIFY(panel->chartArea()->isHidden());
+
+    panel->toggleButton()->click();
+    QVERIFY(f.state.isShowTimeEntries());
+    QVERIFY(!panel->chartArea()->isHidden());
+    QVERIFY(!panel->emptyLabel()->isHidden());
+    QCOMPARE(panel->emptyLabel()->text(), QStringLiteral("No chart data available."));
+    QVERIFY(panel->chartView()->isHidden());
+
+    f.add(QStringLiteral("a"), {}, 1500, QTime(10, 15));
+    f.add(QStringLiteral("b"), {}, 59, QTime(11, 0));
+    f.state.toggleForceUpdate();
+    QVERIFY(panel->emptyLabel()->isHidden());
+    QVERIFY(!panel->chartView()->isHidden());
+    QList<qreal> bars(24, 0);
+    bars[10] = 25;
+    QCOMPARE(panel->barMinutes(), bars);
+
+    panel->toggleButton()->click();
+    QVERIFY(!f.state.isShowTimeEntries());
+    QVERIFY(panel->chartArea()->isHidden());
 }
 
 QTEST_MAIN(ActivityViewTest)
