@@ -1,12 +1,15 @@
 #include "statistics/ActivityView.h"
 
 #include "statistics/ActivityList.h"
+#include "statistics/ActivityMenu.h"
 #include "statistics/ActivityTableModel.h"
 #include "statistics/TimeEntriesPanel.h"
 #include "widgets/ContentViewState.h"
 #include "widgets/LayoutConstants.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -138,6 +141,15 @@ void ActivityView::readTableSelection(QTableView* table)
             ids.insert(rows[index.row()].id);
     }
     m_list->setTableRowSelections(ids);
+}
+
+// One menu for the whole list, over the tables and the time entries alike.
+void ActivityView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = makeActivityContextMenu(*m_list, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 void ActivityView::showEvent(QShowEvent* event)

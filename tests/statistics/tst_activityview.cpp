@@ -8,6 +8,7 @@
 #include <QChartView>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QToolButton>
 #include <QTableView>
 #include <QTextDocument>
@@ -50,6 +51,7 @@ private slots:
     void tableSelectionReachesTheList();
     void collapsingColumnsReloadsWithoutSelection();
     void timeEntriesPanel();
+    void oneMenuOverTableAndTimeEntries();
 };
 
 void ActivityViewTest::columnSets()
@@ -190,6 +192,19 @@ void ActivityViewTest::timeEntriesPanel()
     panel->toggleButton()->click();
     QVERIFY(!f.state.isShowTimeEntries());
     QVERIFY(panel->chartArea()->isHidden());
+}
+
+void ActivityViewTest::oneMenuOverTableAndTimeEntries()
+{
+    ViewFixture f;
+    for (QWidget* target : {static_cast<QWidget*>(f.view.timeEntries()), f.view.fullTable()->viewport()}) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(target, &event);
+        auto* menu = f.view.findChild<QMenu*>(QStringLiteral("ActivityContextMenu"));
+        QVERIFY(menu);
+        QVERIFY(menu->findChild<QAction*>(QStringLiteral("ActivityUnifyToggle")));
+        delete menu;
+    }
 }
 
 QTEST_MAIN(ActivityViewTest)
