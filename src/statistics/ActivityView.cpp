@@ -55,6 +55,9 @@ void applyColumnWidths(QTableView* table)
             header->setSectionResizeMode(spec.column, QHeaderView::Fixed);
     }
     QObject::connect(header, &QHeaderView::sectionResized, header, [header](int column, int, int size) {
+        // Hiding a column resizes it to 0: it keeps no room.
+        if (size == 0)
+            return;
         const layout::ColumnWidth& width = kColumns[column].width;
         const int bounded = std::clamp(size, width.min, width.max);
         if (bounded != size)

@@ -26,8 +26,8 @@ namespace {
 constexpr int kHeaderContentHeight = 12;
 constexpr int kChartMinimumWidth = 500;
 constexpr int kChartMaximumWidth = 1000;
-constexpr int kChartMinimumHeight = 100;
-constexpr int kChartMaximumHeight = 180;
+// The tallest the chart may be: the table above takes every other point of the column.
+constexpr int kChartHeight = 180;
 
 // The header strip: its colour with a one-point divider along the top edge.
 class HeaderStrip final : public QWidget {
@@ -98,12 +98,20 @@ TimeEntriesPanel::TimeEntriesPanel(ActivityList& list, ContentViewState& state, 
     QStringList hours;
     for (int hour = 0; hour < 24; ++hour)
         hours << QString::number(hour);
+    // 24 hour labels must fit in the narrowest chart.
+    QFont small = chart->font();
+    small.setPointSizeF(small.pointSizeF() * 0.75);
     auto* hourAxis = new QBarCategoryAxis;
     hourAxis->setTitleText(tr("Hour"));
     hourAxis->append(hours);
     auto* minuteAxis = new QValueAxis;
     minuteAxis->setTitleText(tr("Duration"));
     minuteAxis->setLabelFormat(QStringLiteral("%d"));
+    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(hourAxis), static_cast<QAbstractAxis*>(minuteAxis)}) {
+        axis->setLabelsFont(small);
+        axis->setTruncateLabels(false);
+        axis->setTitleFont(small);
+    }
     chart->addAxis(hourAxis, Qt::AlignBottom);
     chart->addAxis(minuteAxis, Qt::AlignLeft);
     series->attachAxis(hourAxis);
@@ -112,11 +120,15 @@ TimeEntriesPanel::TimeEntriesPanel(ActivityList& list, ContentViewState& state, 
     m_chartView->setObjectName(QStringLiteral("TimeEntriesChart"));
     m_chartView->setAccessibleName(tr("Time entries per hour"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
+    // Between its limits the content takes the width it is given; beyond them it stays centred.
+    areaLayout->addStretch(0);
     for (QWidget* content : {static_cast<QWidget*>(m_emptyLabel), static_cast<QWidget*>(m_chartView)}) {
-        content->setMinimumSize(kChartMinimumWidth, kChartMinimumHeight);
-        content->setMaximumSize(kChartMaximumWidth, kChartMaximumHeight);
-        areaLayout->addWidget(content, 1, Qt::AlignCenter);
+        content->setMinimumSize(kChartMinimumWidth, kChartHeight);
+        content->setMaximumSize(kChartMaximumWidth, kChartHeight);
+        content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        areaLayout->addWidget(content, 1);
     }
+    areaLayout->addStretch(0);
     layout->addWidget(m_chartArea);
 
     connect(m_toggleButton, &QToolButton::clicked, this,

@@ -65,8 +65,12 @@ void ActivityViewTest::columnSets()
     QVERIFY(!f.view.fullTable()->accessibleName().isEmpty());
     QVERIFY(!f.view.compactTable()->accessibleName().isEmpty());
     QCOMPARE(f.view.currentTable(), f.view.fullTable());
+    f.add(QStringLiteral("a"), {}, 30, QTime(9, 0));
     f.state.setIsCompactColumns(true);
     QCOMPARE(f.view.currentTable(), f.view.compactTable());
+    QCOMPARE(f.view.compactTable()->model()->rowCount(), 1);
+    // Hidden columns take no room, also after the reload.
+    QCOMPARE(f.view.compactTable()->horizontalHeader()->length(), 80 + 200 + 200);
 }
 
 void ActivityViewTest::columnWidthLimits()
