@@ -10,8 +10,10 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -86,6 +88,17 @@ QDateTime columnInstant(SQLite::Statement& row, int column)
     return QDateTime::fromMSecsSinceEpoch(row.getColumn(column).getInt64(), Qt::UTC);
 }
 
+// A row's identity lives only until the next reload and is never stored: random version-4
+// ids from a generator seeded once per reload, without the system source's cost per id.
+QUuid freshRowId(QRandomGenerator& random)
+{
+    const quint64 high = random.generate64();
+    const quint64 low = random.generate64();
+    return QUuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0fff) | 0x4000), uchar(((low >> 56) & 0x3f) | 0x80),
+                 uchar(low >> 48), uchar(low >> 40), uchar(low >> 32), uchar(low >> 24), uchar(low >> 16),
+                 uchar(low >> 8), uchar(low));
+}
+
 // The listed rows in store order, before merging.
 QList<ActivityItem> fetchRows(const ActivityListQuery& query, const ProjectTreeViewModel& treeModel,
                               ModelContext& context)
@@ -94,9 +107,11 @@ QList<ActivityItem> fetchRows(const ActivityListQuery& query, const ProjectTreeV
     const char* column = sectionColumn(query.section);
     if (!column || isSelectionEmpty(query) || treeModel.enableFilters().isEmpty())
         return rows;
+    // The unary pluses keep SQLite on the startAt index: the range is what narrows the rows,
+    // where the filterId or projectId index would walk a whole year of the enabled filters.
     std::string sql = "SELECT id, projectId, filterId, duration, appName, appBundleId, startAt, endAt, title, url "
                       "FROM Activity WHERE isDeleted = 0 AND startAt >= ? AND startAt <= ? AND endAt <= ? "
-                      "AND duration >= ? AND filterId IN (SELECT value FROM json_each(?)) AND ";
+                      "AND duration >= ? AND +filterId IN (SELECT value FROM json_each(?)) AND +";
     sql += column;
     sql += " IN (SELECT value FROM json_each(?))";
     std::vector<SqlValue> bindings{instantValue(query.from), instantValue(query.to), instantValue(query.to),
@@ -107,6 +122,9 @@ QList<ActivityItem> fetchRows(const ActivityListQuery& query, const ProjectTreeV
         bindings.emplace_back(piece);
     }
     sql += " ORDER BY pk";
+    std::array<quint32, 4> seed;
+    QRandomGenerator::global()->fillRange(seed.data(), seed.size());
+    QRandomGenerator random(seed.data(), qsizetype(seed.size()));
     const QHash<QUuid, QString>& projectNames = treeModel.projectNames();
     const QHash<QUuid, QString>& tagNames = treeModel.tagNames();
     context.select(sql, bindings, [&](SQLite::Statement& row) {
@@ -116,18 +134,17 @@ QList<ActivityItem> fetchRows(const ActivityListQuery& query, const ProjectTreeV
         const auto tagName = tagNames.constFind(columnUuid(row, 2));
         if (tagName == tagNames.constEnd())
             return;
-        ActivityItem item;
-        item.sourceIDs = {columnUuid(row, 0)};
-        item.duration = row.getColumn(3).getInt64();
-        item.projectName = *projectName;
-        item.tagName = *tagName;
-        item.appName = columnText(row, 4);
-        item.appBundleId = columnText(row, 5);
-        item.startAt = columnInstant(row, 6);
-        item.endAt = columnInstant(row, 7);
-        item.title = columnText(row, 8);
-        item.url = columnText(row, 9);
-        rows.append(std::move(item));
+        rows.append(ActivityItem{.id = freshRowId(random),
+                                 .sourceIDs = {columnUuid(row, 0)},
+                                 .duration = row.getColumn(3).getInt64(),
+                                 .projectName = *projectName,
+                                 .tagName = *tagName,
+                                 .appName = columnText(row, 4),
+                                 .appBundleId = columnText(row, 5),
+                                 .startAt = columnInstant(row, 6),
+                                 .endAt = columnInstant(row, 7),
+                                 .title = columnText(row, 8),
+                                 .url = columnText(row, 9)});
     });
     return rows;
 }

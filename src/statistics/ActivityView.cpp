@@ -20,12 +20,12 @@ namespace vemo {
 
 namespace {
 
-struct ColumnSpec {
+struct ColumnLimits {
     int column;
     layout::ColumnWidth width;
 };
 
-const ColumnSpec kColumns[] = {
+const ColumnLimits kColumns[] = {
     {ActivityTableModel::duration, layout::durationColumnWidth},
     {ActivityTableModel::project, layout::projectColumnWidth},
     {ActivityTableModel::tag, layout::tagColumnWidth},
@@ -49,10 +49,10 @@ void applyColumnWidths(QTableView* table)
     header->setMinimumSectionSize(std::min_element(std::begin(kColumns), std::end(kColumns), [](auto& a, auto& b) {
                                       return a.width.min < b.width.min;
                                   })->width.min);
-    for (const ColumnSpec& spec : kColumns) {
-        header->resizeSection(spec.column, spec.width.ideal);
-        if (spec.width.min == spec.width.max)
-            header->setSectionResizeMode(spec.column, QHeaderView::Fixed);
+    for (const ColumnLimits& limits : kColumns) {
+        header->resizeSection(limits.column, limits.width.ideal);
+        if (limits.width.min == limits.width.max)
+            header->setSectionResizeMode(limits.column, QHeaderView::Fixed);
     }
     QObject::connect(header, &QHeaderView::sectionResized, header, [header](int column, int, int size) {
         // Hiding a column resizes it to 0: it keeps no room.
@@ -119,8 +119,8 @@ QTableView* ActivityView::makeTable(bool isCompact)
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     table->setIconSize(QSize(15, 15));
     applyColumnWidths(table);
-    for (const ColumnSpec& spec : kColumns)
-        table->setColumnHidden(spec.column, isCompact && !isCompactColumn(spec.column));
+    for (const ColumnLimits& limits : kColumns)
+        table->setColumnHidden(limits.column, isCompact && !isCompactColumn(limits.column));
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this, table] { readTableSelection(table); });
     return table;
