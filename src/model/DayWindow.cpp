@@ -87,6 +87,36 @@ std::optional<DayWindow> dayWindowOfDate(const QDate& date, const QString& timeZ
     return calendar ? dayWindowOf(calendar.get(), date) : std::nullopt;
 }
 
+ZoneCalendar::ZoneCalendar(const QString& timeZoneId) : m_calendar(openCalendar(timeZoneId).release()) {}
+
+ZoneCalendar::~ZoneCalendar() = default;
+
+void ZoneCalendar::Closer::operator()(void* calendar) const { ucal_close(static_cast<UCalendar*>(calendar)); }
+
+int ZoneCalendar::hour(const QDateTime& moment) const
+{
+    if (!m_calendar)
+        return -1;
+    auto* calendar = static_cast<UCalendar*>(m_calendar.get());
+    UErrorCode status = U_ZERO_ERROR;
+    ucal_setMillis(calendar, UDate(moment.toMSecsSinceEpoch()), &status);
+    const int hour = ucal_get(calendar, UCAL_HOUR_OF_DAY, &status);
+    return U_FAILURE(status) ? -1 : hour;
+}
+
+QDate ZoneCalendar::date(const QDateTime& moment) const
+{
+    return m_calendar ? dateOf(static_cast<UCalendar*>(m_calendar.get()), moment) : QDate();
+}
+
+std::optional<QDateTime> ZoneCalendar::moment(const QDate& date, int hour, int minute, int second) const
+{
+    if (!m_calendar || !date.isValid())
+        return std::nullopt;
+    // The lenient calendar carries hour 24 into the next day.
+    return momentAt(static_cast<UCalendar*>(m_calendar.get()), date, hour, minute, second);
+}
+
 // One calendar for the date and its bounds: opening one is most of the work.
 std::optional<DayWindow> dayWindow(const QDateTime& moment, const QString& timeZoneId)
 {

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace vemo {
@@ -28,5 +29,25 @@ QDate calendarDate(const QDateTime& moment, const QString& timeZoneId = {});
 // give the next existing moment, repeated ones their first occurrence).
 std::optional<QDateTime> wallClockMoment(const QDate& date, int hour, int minute, int second,
                                          const QString& timeZoneId = {});
+
+// One calendar of the user's time zone (or `timeZoneId`), kept for many questions in a row:
+// opening a calendar costs far more than asking it.
+class ZoneCalendar {
+public:
+    explicit ZoneCalendar(const QString& timeZoneId = {});
+    ~ZoneCalendar();
+    bool isValid() const { return m_calendar != nullptr; }
+    // The wall-clock hour (0 to 23) of `moment`; -1 when the calendar cannot tell.
+    int hour(const QDateTime& moment) const;
+    QDate date(const QDateTime& moment) const;
+    // As wallClockMoment; hour 24 is the next day's 00:00:00.
+    std::optional<QDateTime> moment(const QDate& date, int hour, int minute, int second) const;
+
+private:
+    struct Closer {
+        void operator()(void* calendar) const;
+    };
+    std::unique_ptr<void, Closer> m_calendar;
+};
 
 } // namespace vemo

@@ -55,6 +55,7 @@ public:
     ContentViewState& state() { return m_state; }
     ProjectTreeViewModel& treeModel() { return m_treeModel; }
     ModelContext& modelContext() { return m_modelContext; }
+    ApplicationSettings& settings() { return m_settings; }
 
     // The appearance sequence; the window runs it every time it is shown. It resets the
     // range to today, reloads the tree and starts neither a second capture timer nor a

@@ -5,6 +5,7 @@
 #include "widgets/ContentViewState.h"
 #include "shell/DateBar.h"
 #include "shell/DatePickerView.h"
+#include "statistics/ActivityView.h"
 #include "widgets/FloatingWindow.h"
 #include "widgets/LayoutConstants.h"
 #include "widgets/SymbolIcons.h"
@@ -319,7 +320,10 @@ void MainWindow::updateDetailColumn()
         return;
     m_detailKind = kind;
     retirePage(m_detailPage);
-    m_detailPage = placeholder(kind == DetailKind::projectChart ? "ProjectBarChartView" : "ActivityView");
+    if (kind == DetailKind::projectChart)
+        m_detailPage = placeholder("ProjectBarChartView");
+    else
+        m_detailPage = new ActivityView(m_state, m_treeModel, m_controller.modelContext(), m_controller.settings());
     m_detailLayout->addWidget(m_detailPage);
 }
 

@@ -484,6 +484,23 @@ ModelContext::FetchOutcome ModelContext::fetchRecords(const RecordSchema& schema
     return wantsStoreOrder && !isSorted ? FetchOutcome::NeedsStoreOrder : FetchOutcome::Done;
 }
 
+bool ModelContext::select(const std::string& sql, const std::vector<SqlValue>& bindings,
+                          const std::function<void(SQLite::Statement&)>& row)
+{
+    try {
+        auto& query = statement(sql);
+        for (size_t i = 0; i < bindings.size(); ++i)
+            bindValue(query, int(i) + 1, bindings[i]);
+        while (query.executeStep())
+            row(query);
+        query.reset();
+        return true;
+    } catch (const std::exception& exception) {
+        printLine(describe(exception));
+        return false;
+    }
+}
+
 bool ModelContext::beginWriting()
 {
     if (!recover() || !beginTransaction())

@@ -88,6 +88,12 @@ public:
         return records;
     }
 
+    // Runs `sql`, a query with `?` placeholders for `bindings`, and hands every result row to
+    // `row`, so that a view can read plain columns without building records. A failure
+    // prints its description and returns false.
+    bool select(const std::string& sql, const std::vector<SqlValue>& bindings,
+                const std::function<void(SQLite::Statement&)>& row);
+
     // Writes every pending change. Returns false (after printing why) when it could not.
     bool save();
     // Makes sure this context holds the store's write lock with every pending change applied,

@@ -1,0 +1,16 @@
+#pragma once
+
+class QMenu;
+class QWidget;
+
+namespace vemo {
+
+class ActivityList;
+
+// The activity list's context menu from the list's state at this moment: "Assign to" (a
+// section per project of the tree, a button per filter), "Open in browser" and "Copy" while
+// rows are selected, the "Unify records" and "Collapse columns" switches, and the red
+// "Delete". Entry identifiers are objectNames; names from the tree are shown verbatim.
+QMenu* makeActivityContextMenu(ActivityList& list, QWidget* parent = nullptr);
+
+} // namespace vemo

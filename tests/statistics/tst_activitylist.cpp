@@ -1,0 +1,304 @@
+#include "ActivityListFixture.h"
+
+#include "statistics/ActivityDataSet.h"
+
+#include <QtTest>
+
+using namespace vemo;
+using test::ActivityListFixture;
+
+namespace {
+
+QDateTime utc(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs); }
+
+// 24 totals with the given hours set.
+QList<qint64> hours(std::initializer_list<std::pair<int, qint64>> set, qint64 others = 0)
+{
+    QList<qint64> totals(24, others);
+    for (const auto& [hour, seconds] : set)
+        totals[hour] = seconds;
+    return totals;
+}
+
+QSet<QUuid> idsOf(const QList<ActivityItem>& rows)
+{
+    QSet<QUuid> ids;
+    for (const ActivityItem& row : rows)
+        ids.insert(row.id);
+    return ids;
+}
+
+} // namespace
+
+class ActivityListTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void threshold_data();
+    void threshold();
+    void sectionSelection_data();
+    void sectionSelection();
+    void searchWords_data();
+    void searchWords();
+    void unifyMergesEqualTitleAndUrl();
+    void unifyTakesTheEndOfTheLastRowFetched();
+    void orderIsLongestThenEarliest();
+    void selectionMapsToSourceIdsAndReloadClearsIt();
+    void unloadedTreeKeepsTheRows();
+    void timeEntriesReloadOnlyWhenSwitchedOn();
+    void hourlyDurations_data();
+    void hourlyDurations();
+    void hourlyTotalsIgnoreUnify();
+};
+
+void ActivityListTest::threshold_data()
+{
+    QTest::addColumn<double>("stored"); // negative: never stored
+    QTest::addColumn<QList<qint64>>("listed");
+    QTest::newRow("unset") << -1.0 << QList<qint64>{5, 4, 3, 2, 1};
+    QTest::newRow("whole") << 5.0 << QList<qint64>{5};
+    QTest::newRow("fractional") << 2.5 << QList<qint64>{5, 4, 3};
+}
+
+void ActivityListTest::threshold()
+{
+    QFETCH(double, stored);
+    QFETCH(QList<qint64>, listed);
+    ActivityListFixture f;
+    if (stored >= 0)
+        f.store.settings->setMinimumDurationToDisplay(stored);
+    for (qint64 seconds = 0; seconds <= 5; ++seconds)
+        f.add(QStringLiteral("t%1").arg(seconds), {}, seconds, QTime(9, 0, int(seconds)));
+    f.list.handleAppear();
+    QList<qint64> durations;
+    for (const ActivityItem& row : f.list.dataSet())
+        durations << row.duration;
+    QCOMPARE(durations, listed);
+}
+
+void ActivityListTest::sectionSelection_data()
+{
+    QTest::addColumn<int>("section");
+    QTest::addColumn<QString>("selection"); // project, filter, bundle id or domain of the fixture
+    QTest::addColumn<bool>("chatSwitchedOff");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("projects") << int(MenuType::projects) << "Work" << false << QStringList{"chat", "mail"};
+    QTest::newRow("tags") << int(MenuType::tags) << "Chat" << false << QStringList{"chat"};
+    QTest::newRow("tag switched off") << int(MenuType::tags) << "Chat" << true << QStringList{};
+    QTest::newRow("project of a switched-off tag") << int(MenuType::projects) << "Work" << true << QStringList{"mail"};
+    QTest::newRow("applications") << int(MenuType::applications) << "org.example.Browser" << false
+                                  << QStringList{"news"};
+    QTest::newRow("websites") << int(MenuType::websites) << "mail.example.org" << false << QStringList{"mail"};
+    QTest::newRow("empty selection") << int(MenuType::tags) << "" << false << QStringList{};
+    QTest::newRow("stats") << int(MenuType::stats) << "Work" << false << QStringList{};
+}
+
+void ActivityListTest::sectionSelection()
+{
+    QFETCH(int, section);
+    QFETCH(QString, selection);
+    QFETCH(bool, chatSwitchedOff);
+    QFETCH(QStringList, listed);
+    ActivityListFixture f;
+    f.add(QStringLiteral("mail"), QStringLiteral("https://mail.example.org/inbox"), 30, QTime(9, 0));
+    f.add(QStringLiteral("chat"), QStringLiteral("https://chat.example.org/"), 40, QTime(9, 1), f.chat);
+    f.add(QStringLiteral("news"), QStringLiteral("https://news.example.org/"), 50, QTime(9, 2), f.news);
+    if (chatSwitchedOff)
+        f.tree.modifyProjects([](QList<ProjectTreeItem>& projects) { projects[0].filters[1].isToggled = false; });
+    f.state.setProjectSelections({});
+    f.state.setMenuSelection(MenuType(section));
+    if (selection == QLatin1String("Work"))
+        f.state.setProjectSelections({f.work->id()});
+    else if (selection == QLatin1String("Chat"))
+        f.state.setFilterSelections({f.chat->id()});
+    else if (!selection.isEmpty())
+        (section == int(MenuType::applications) ? f.state.setApplicationSelections({selection})
+                                                : f.state.setWebsiteSelections({selection}));
+    f.list.updateDataSet();
+    QCOMPARE(f.titles(), listed);
+}
+
+void ActivityListTest::searchWords_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("case differs") << "mail  inbox" << "Inbox - Mail" << "" << false;
+    QTest::newRow("one word in the title, one in the url") << "mail  inbox" << "mail" << "inbox/today" << true;
+    QTest::newRow("only blanks") << "   " << "anything" << "" << true;
+    QTest::newRow("leading and trailing blanks") << " mail " << "my mail" << "" << true;
+    QTest::newRow("any order, overlapping") << "bcd abc" << "abcd" << "" << true;
+    QTest::newRow("tab is an ordinary character") << "a\tb" << "a b" << "" << false;
+    QTest::newRow("tab found as it is") << "a\tb" << "x a\tb" << "" << true;
+    QTest::newRow("url part") << "example.org/today" << "title" << "https://example.org/today" << true;
+    QTest::newRow("a word missing") << "mail news" << "mail" << "https://example.org/" << false;
+    QTest::newRow("blank joins title and url") << "title https" << "the title" << "https://example.org/" << true;
+    QTest::newRow("non-ASCII, case-sensitive") << "\u00e9t\u00e9" << "\u00c9T\u00c9 \u00e9t\u00e9" << "" << true;
+}
+
+void ActivityListTest::searchWords()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, title);
+    QFETCH(QString, url);
+    QFETCH(bool, listed);
+    ActivityListFixture f;
+    f.add(title, url, 30, QTime(9, 0));
+    f.state.setSearchText(search);
+    QCOMPARE(f.list.dataSet().size(), listed ? 1 : 0);
+}
+
+void ActivityListTest::unifyMergesEqualTitleAndUrl()
+{
+    ActivityListFixture f;
+    const QString url = QStringLiteral("https://mail.example.org/");
+    const auto a = f.add(QStringLiteral("Inbox"), url, 10, QTime(9, 0));
+    const auto b = f.add(QStringLiteral("Inbox"), url, 20, QTime(10, 0), f.chat);
+    const auto c = f.add(QStringLiteral("Inbox"), url, 5, QTime(11, 0));
+    f.add(QStringLiteral("Inbox"), QStringLiteral("https://other.example.org/"), 7, QTime(12, 0));
+    f.state.setIsDetailUnified(true);
+    QCOMPARE(f.list.dataSet().size(), 2);
+    const ActivityItem& merged = f.list.dataSet().front();
+    QCOMPARE(merged.duration, 35);
+    QCOMPARE(merged.sourceIDs, (QList<QUuid>{a->id(), b->id(), c->id()}));
+    QCOMPARE(merged.startAt, f.at(QTime(9, 0)));
+    QCOMPARE(merged.endAt, f.at(QTime(11, 0, 5)));
+    QCOMPARE(merged.tagName, QStringLiteral("Mail"));
+    QCOMPARE(merged.appName, QStringLiteral("Mail"));
+    QCOMPARE(f.list.dataSet().back().duration, 7);
+}
+
+void ActivityListTest::unifyTakesTheEndOfTheLastRowFetched()
+{
+    ActivityListFixture f;
+    f.add(QStringLiteral("Inbox"), {}, 10, QTime(9, 0));
+    f.add(QStringLiteral("Inbox"), {}, 5, QTime(11, 0));
+    f.add(QStringLiteral("Inbox"), {}, 20, QTime(10, 0));
+    f.state.setIsDetailUnified(true);
+    QCOMPARE(f.list.dataSet().size(), 1);
+    QCOMPARE(f.list.dataSet().front().endAt, f.at(QTime(10, 0, 20)));
+}
+
+void ActivityListTest::orderIsLongestThenEarliest()
+{
+    ActivityListFixture f;
+    f.add(QStringLiteral("late"), {}, 30, QTime(15, 0));
+    f.add(QStringLiteral("short"), {}, 10, QTime(8, 0));
+    f.add(QStringLiteral("early"), {}, 30, QTime(9, 0));
+    f.add(QStringLiteral("long"), {}, 90, QTime(16, 0));
+    f.list.updateDataSet();
+    QCOMPARE(f.titles(), (QStringList{"long", "early", "late", "short"}));
+}
+
+void ActivityListTest::selectionMapsToSourceIdsAndReloadClearsIt()
+{
+    ActivityListFixture f;
+    QList<QUuid> merged;
+    for (int i = 0; i < 3; ++i)
+        merged << f.add(QStringLiteral("Inbox"), QStringLiteral("https://mail.example.org/"), 60, QTime(9, i))->id();
+    const auto noUrl = f.add(QStringLiteral("Editor"), {}, 10, QTime(10, 0));
+    f.state.setIsDetailUnified(true);
+    const ActivityItem mergedRow = f.list.dataSet().front();
+    const ActivityItem noUrlRow = f.list.dataSet().back();
+
+    f.list.setTableRowSelections({mergedRow.id});
+    QCOMPARE(f.list.activitySelections(), merged);
+    QVERIFY(!f.list.isDisableOpenUrl());
+
+    f.list.setTableRowSelections({mergedRow.id, noUrlRow.id, QUuid::createUuid()});
+    QCOMPARE(f.list.activitySelections(), merged + QList<QUuid>{noUrl->id()});
+    QVERIFY(f.list.isDisableOpenUrl());
+
+    f.state.toggleForceUpdate();
+    QVERIFY(f.list.tableRowSelections().isEmpty());
+    QVERIFY(f.list.activitySelections().isEmpty());
+    QVERIFY(!f.list.isDisableOpenUrl());
+    QVERIFY(!idsOf(f.list.dataSet()).contains(mergedRow.id));
+}
+
+void ActivityListTest::unloadedTreeKeepsTheRows()
+{
+    ActivityListFixture f;
+    f.add(QStringLiteral("mail"), {}, 30, QTime(9, 0));
+    f.list.updateDataSet();
+    f.list.setTableRowSelections({f.list.dataSet().front().id});
+    f.tree.setProjects({});
+    f.add(QStringLiteral("more"), {}, 40, QTime(9, 5));
+    f.state.toggleForceUpdate();
+    QCOMPARE(f.titles(), QStringList{"mail"});
+    QVERIFY(f.list.tableRowSelections().isEmpty());
+}
+
+void ActivityListTest::timeEntriesReloadOnlyWhenSwitchedOn()
+{
+    ActivityListFixture f;
+    f.add(QStringLiteral("mail"), {}, 30, QTime(9, 0));
+    f.list.updateDataSet();
+    QVERIFY(f.list.hourlyDurationDataSet().isEmpty());
+    QSignalSpy reloads(&f.list, &ActivityList::dataSetChanged);
+    f.state.setIsShowTimeEntries(true);
+    QCOMPARE(reloads.size(), 1);
+    QCOMPARE(f.list.hourlyDurationDataSet(), hours({{9, 30}}));
+    f.state.setIsShowTimeEntries(false);
+    QCOMPARE(reloads.size(), 1);
+    QCOMPARE(f.list.hourlyDurationDataSet(), hours({{9, 30}}));
+}
+
+void ActivityListTest::hourlyDurations_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<qint64>("duration");
+    QTest::addColumn<QList<qint64>>("totals");
+    QTest::newRow("within one hour") << utc("2026-12-18T10:15:00Z") << utc("2026-12-18T10:45:00Z") << qint64(1500)
+                                     << hours({{10, 1500}});
+    QTest::newRow("scaled over three hours") << utc("2026-12-18T10:30:00Z") << utc("2026-12-18T12:15:00Z")
+                                             << qint64(3150) << hours({{10, 900}, {11, 1800}, {12, 450}});
+    QTest::newRow("across an hour boundary") << utc("2026-12-18T10:59:30Z") << utc("2026-12-18T11:00:30Z")
+                                             << qint64(60) << hours({{10, 30}, {11, 30}});
+    QTest::newRow("shares truncated each") << utc("2026-12-18T10:40:00Z") << utc("2026-12-18T11:20:00Z")
+                                           << qint64(999) << hours({{10, 499}, {11, 499}});
+    QTest::newRow("even shares") << utc("2026-12-18T10:40:00Z") << utc("2026-12-18T11:20:00Z") << qint64(1000)
+                                 << hours({{10, 500}, {11, 500}});
+    QTest::newRow("across midnight") << utc("2026-12-18T23:30:00Z") << utc("2026-12-19T00:30:00Z") << qint64(3600)
+                                     << hours({{23, 1800}, {0, 1800}});
+    QTest::newRow("midnight walk") << utc("2026-12-18T22:30:00Z") << utc("2026-12-19T01:30:00Z") << qint64(10800)
+                                   << hours({{22, 1800}, {23, 3600}, {0, 3600}, {1, 1800}});
+    QTest::newRow("more than a day") << utc("2026-12-18T09:10:00Z") << utc("2026-12-19T09:20:00Z") << qint64(600)
+                                     << hours({{9, 28}}, 24);
+    QTest::newRow("no whole second elapsed") << utc("2026-12-18T10:59:59.600Z") << utc("2026-12-18T11:00:00.200Z")
+                                             << qint64(5) << hours({{10, 5}});
+    QTest::newRow("end before start") << utc("2026-12-18T11:00:00Z") << utc("2026-12-18T10:00:00Z") << qint64(300)
+                                      << hours({{11, 300}});
+}
+
+void ActivityListTest::hourlyDurations()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, end);
+    QFETCH(qint64, duration);
+    QFETCH(QList<qint64>, totals);
+    test::StoreFixture store; // UTC clock
+    ActivityItem row;
+    row.duration = duration;
+    row.startAt = start;
+    row.endAt = end;
+    QCOMPARE(vemo::hourlyDurations({row}), totals);
+}
+
+void ActivityListTest::hourlyTotalsIgnoreUnify()
+{
+    ActivityListFixture f(QStringLiteral("Europe/Berlin"));
+    for (int i = 0; i < 3; ++i)
+        f.add(QStringLiteral("Inbox"), {}, 1200, QTime(9 + i, 50));
+    f.state.setIsShowTimeEntries(true);
+    const QList<qint64> separate = f.list.hourlyDurationDataSet();
+    QCOMPARE(separate, hours({{9, 600}, {10, 1200}, {11, 1200}, {12, 600}}));
+    f.state.setIsDetailUnified(true);
+    QCOMPARE(f.list.dataSet().size(), 1);
+    QCOMPARE(f.list.hourlyDurationDataSet(), separate);
+}
+
+QTEST_MAIN(ActivityListTest)
+#include "tst_activitylist.moc"
