@@ -105,6 +105,8 @@ private slots:
     void alertWhenCaptureIsNotPossible();
     void backgroundFollowsActivation();
     void productPagesAreShipped();
+    void desktopKeepsTheSectionOfALocalPage_data();
+    void desktopKeepsTheSectionOfALocalPage();
 
 private:
     QTemporaryDir m_runtime;
@@ -489,6 +491,41 @@ void TestShellParts::productPagesAreShipped()
         QVERIFY(page.readAll().contains("<title>"));
     }
     QVERIFY(productPageUrl(QStringLiteral("getting-started")).toString().startsWith(websiteBaseURL() + u'/'));
+}
+
+void TestShellParts::desktopKeepsTheSectionOfALocalPage_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<bool>("isForwarded");
+    QTest::newRow("local page with a section")
+        << QUrl(QStringLiteral("file:///opt/vemo/pages/getting-started.html#what-capture-needs")) << true;
+    QTest::newRow("local path that needs encoding")
+        << QUrl(QStringLiteral("file:///opt/my pages/a\"b<c>.html#part two")) << true;
+    QTest::newRow("local page without a section") << QUrl(QStringLiteral("file:///opt/vemo/pages/home.html")) << false;
+    QTest::newRow("web page with a section") << QUrl(QStringLiteral("https://example.org/guide#start")) << false;
+}
+
+// The desktop opens local files by path, which loses the section; a forwarding page keeps it.
+void TestShellParts::desktopKeepsTheSectionOfALocalPage()
+{
+    QFETCH(QUrl, url);
+    QFETCH(bool, isForwarded);
+    const QUrl address = desktopAddress(url);
+    if (!isForwarded) {
+        QCOMPARE(address, url);
+        return;
+    }
+    QVERIFY(address.isLocalFile());
+    QVERIFY(!address.hasFragment());
+    QCOMPARE(QFileInfo(address.toLocalFile()).canonicalPath(), QDir(m_runtime.path()).canonicalPath());
+    QFile page(address.toLocalFile());
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    const QString encoded = url.toString(QUrl::FullyEncoded);
+    QVERIFY2(text.contains(QStringLiteral("http-equiv=\"refresh\" content=\"0; url=") + encoded + u'"'),
+             qPrintable(text));
+    // What forwards is the same address read back, fragment included.
+    QCOMPARE(QUrl(encoded), url);
 }
 
 QTEST_MAIN(TestShellParts)
