@@ -93,6 +93,16 @@ void applyDatePickerAppearance(QCalendarWidget& calendar)
         if (auto* button = calendar.findChild<QToolButton*>(QLatin1String(name)))
             button->setIcon(symbolIcon(QLatin1String(symbol)));
     }
+    // The month button draws its menu arrow in its corner: without room beside the name the
+    // arrow covers the name's last letters.
+    if (auto* month = calendar.findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"))) {
+        const auto makeRoom = [month] {
+            month->setMinimumWidth(month->sizeHint().width() +
+                                   month->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, month));
+        };
+        makeRoom();
+        QObject::connect(&calendar, &QCalendarWidget::currentPageChanged, month, makeRoom);
+    }
     // Weekends look like every other day.
     const QTextCharFormat weekday = calendar.weekdayTextFormat(Qt::Monday);
     calendar.setWeekdayTextFormat(Qt::Saturday, weekday);
@@ -198,8 +208,16 @@ void DatePickerView::close()
 void DatePickerView::limitToToday()
 {
     const QDate last = today();
-    m_fromCalendar->setMaximumDate(last);
-    m_toCalendar->setMaximumDate(last);
+    for (QCalendarWidget* calendar : {m_fromCalendar, m_toCalendar}) {
+        calendar->setMaximumDate(last);
+        // The calendar draws the days it does not allow like the others.
+        calendar->setDateTextFormat(QDate(), QTextCharFormat());
+        QTextCharFormat disabled;
+        disabled.setForeground(calendar->palette().brush(QPalette::Disabled, QPalette::Text));
+        // The latest page is today's month, of at most six weeks.
+        for (QDate day = last.addDays(1); day <= last.addDays(42); day = day.addDays(1))
+            calendar->setDateTextFormat(day, disabled);
+    }
 }
 
 void DatePickerView::showEvent(QShowEvent* event)
