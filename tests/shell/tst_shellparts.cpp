@@ -87,6 +87,8 @@ class TestShellParts : public QObject {
 private slots:
     void initTestCase();
     void trayItemShowsProductivity();
+    void trayIconLabelFillsTheSize_data();
+    void trayIconLabelFillsTheSize();
     void updaterAvailability_data();
     void updaterAvailability();
     void bothUpdateItemsFollowTheUpdater();
@@ -143,6 +145,37 @@ void TestShellParts::trayItemShowsProductivity()
             action->trigger();
     }
     QCOMPARE(calls, (QStringList{"reopen", "guide", "settings", "quit"}));
+}
+
+void TestShellParts::trayIconLabelFillsTheSize_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("side");
+    for (const int side : {16, 22, 32}) {
+        QTest::addRow("100%% at %d", side) << "100%" << side;
+        QTest::addRow("7%% at %d", side) << "7%" << side;
+    }
+}
+
+// Drawn at the size the tray asks for: white glyphs on a dark square, at least half its height
+// and nearly its whole width.
+void TestShellParts::trayIconLabelFillsTheSize()
+{
+    QFETCH(QString, label);
+    QFETCH(int, side);
+    const QImage image = makeTrayIcon(label).pixmap(QSize(side, side)).toImage();
+    QCOMPARE(image.size(), QSize(side, side));
+    QRect ink;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const QColor color = image.pixelColor(x, y);
+            if (color.alpha() == 255 && color.lightness() >= 230)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY2(ink.height() * 2 >= side, qPrintable(QString::number(ink.height())));
+    QVERIFY2(ink.width() * 10 >= side * (label.size() > 2 ? 8 : 5), qPrintable(QString::number(ink.width())));
+    QVERIFY(image.pixelColor(side / 2, 0).lightness() <= 40);
 }
 
 void TestShellParts::updaterAvailability_data()

@@ -11,12 +11,14 @@
 #include "shell/MainWindow.h"
 #include "widgets/MenuItems.h"
 #include "shell/SettingsView.h"
+#include "shell/TrayItem.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using namespace vemo;
@@ -66,5 +68,14 @@ int main(int argc, char** argv)
     FloatingWindow* picker = window.datePickerWindow();
     picker->activateWindow();
     save(*picker, folder.filePath(QStringLiteral("vemo-date-range.png")));
+
+    // The tray icon as two common tray sizes ask for it.
+    for (const int side : {22, 32}) {
+        for (const char* label : {"100%", "7%"}) {
+            const QString path = folder.filePath(QStringLiteral("vemo-tray-%1-%2.png").arg(side).arg(QString::number(std::atoi(label))));
+            const bool isSaved = makeTrayIcon(QLatin1String(label)).pixmap(QSize(side, side)).save(path);
+            std::printf("%s %s\n", isSaved ? "saved" : "FAILED", qPrintable(path));
+        }
+    }
     return 0;
 }
