@@ -90,15 +90,22 @@ void applyDatePickerAppearance(QCalendarWidget& calendar)
     }
     for (const auto& [name, symbol] : {std::pair{"qt_calendar_prevmonth", "chevron.backward"},
                                        std::pair{"qt_calendar_nextmonth", "chevron.forward"}}) {
-        if (auto* button = calendar.findChild<QToolButton*>(QLatin1String(name)))
+        if (auto* button = calendar.findChild<QToolButton*>(QLatin1String(name))) {
             button->setIcon(symbolIcon(QLatin1String(symbol)));
+            button->setFixedWidth(button->iconSize().width() + 2);
+        }
     }
-    // The month button draws its menu arrow in its corner: without room beside the name the
-    // arrow covers the name's last letters.
-    if (auto* month = calendar.findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"))) {
-        const auto makeRoom = [month] {
-            month->setMinimumWidth(month->sizeHint().width() +
-                                   month->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, month));
+    // The month button draws its menu arrow in its corner, from the indicator's width less 4
+    // points before its right edge: without room beside the centred name the arrow covers the
+    // name's last letters. The room comes from the year and the two arrows, which need no more
+    // than their text and symbol in a half-window calendar.
+    auto* month = calendar.findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    auto* year = calendar.findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+    if (month && year) {
+        const auto makeRoom = [month, year] {
+            const int arrow = month->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, month);
+            month->setFixedWidth(month->fontMetrics().horizontalAdvance(month->text()) + 2 * (arrow - 3));
+            year->setFixedWidth(year->fontMetrics().horizontalAdvance(year->text()) + 6);
         };
         makeRoom();
         QObject::connect(&calendar, &QCalendarWidget::currentPageChanged, month, makeRoom);

@@ -304,7 +304,8 @@ void DatePickerTests::monthNameKeepsClearOfTheArrow_data()
     QTest::newRow("May") << 2023 << 5;
 }
 
-// The month button draws its menu arrow in its bottom-right corner, the name centred.
+// The month button draws its menu arrow in its bottom-right corner, the name centred; the
+// year follows it.
 void DatePickerTests::monthNameKeepsClearOfTheArrow()
 {
     QFETCH(int, year);
@@ -318,9 +319,18 @@ void DatePickerTests::monthNameKeepsClearOfTheArrow()
         QCoreApplication::processEvents();
         QCOMPARE(button->text(), QLocale().standaloneMonthName(month));
         const int arrow = button->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, button);
+        // The arrow begins the indicator's width less 4 points before the right edge.
         const int besideName = (button->width() - button->fontMetrics().horizontalAdvance(button->text())) / 2;
-        QVERIFY2(besideName >= arrow, qPrintable(QStringLiteral("%1 < %2").arg(besideName).arg(arrow)));
-        QVERIFY(button->geometry().right() < calendar->width());
+        QVERIFY2(besideName > arrow - 4, qPrintable(QStringLiteral("%1 <= %2 - 4").arg(besideName).arg(arrow)));
+        // The whole bar fits the calendar: no button lies over its neighbour.
+        int left = 0;
+        for (const char* name : {"qt_calendar_prevmonth", "qt_calendar_monthbutton", "qt_calendar_yearbutton",
+                                 "qt_calendar_nextmonth"}) {
+            const QRect area = calendar->findChild<QToolButton*>(QLatin1String(name))->geometry();
+            QVERIFY2(area.left() >= left, name);
+            left = area.right() + 1;
+        }
+        QVERIFY(left <= calendar->width());
     }
 }
 
