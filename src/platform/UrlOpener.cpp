@@ -41,12 +41,12 @@ QUrl desktopAddress(const QUrl& url)
     if (!url.isLocalFile() || !url.hasFragment())
         return url;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    const QString address = url.toString(QUrl::FullyEncoded).toHtmlEscaped();
     QSaveFile page(QDir(folder).filePath(QStringLiteral("vemo-open-page.html")));
     if (folder.isEmpty() || !page.open(QIODevice::WriteOnly)) {
         printLine(QStringLiteral("Could not keep the section of the page: ") + url.toString());
         return url;
     }
+    const QString address = url.toString(QUrl::FullyEncoded).toHtmlEscaped();
     page.write(QStringLiteral("<!DOCTYPE html>\n<meta charset=\"utf-8\">\n"
                               "<meta http-equiv=\"refresh\" content=\"0; url=%1\">\n"
                               "<title>Vemo</title>\n<a href=\"%1\">%1</a>\n")
