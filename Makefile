@@ -13,7 +13,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Only the program: the tests and benchmarks are built by `make test` and `make bench`.
+run: configure
+	cmake --build $(BUILD_DIR) --target vemo -j $(JOBS)
 	scripts/run-vemo $(BUILD_DIR)
 
 test: build

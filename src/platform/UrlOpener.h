@@ -19,6 +19,11 @@ public:
     static void install(UrlOpener* opener);
 };
 
+// The address handed to the desktop for `url`. The desktop opens a local file by its path and
+// loses the fragment; for a local page with a fragment this is a page in the user's private
+// runtime folder that forwards the browser to the whole address. Any other URL stays as it is.
+QUrl desktopAddress(const QUrl& url);
+
 // Whether a URL taken from captured data may be opened: http or https with a host.
 bool isOpenableCapturedUrl(const QUrl& url);
 // Opens a URL taken from captured data when isOpenableCapturedUrl allows it.

@@ -17,10 +17,10 @@ void bringToFront(QWidget* window)
 {
     if (!window)
         return;
+    // Un-minimized only: a maximized or full-screen window stays so.
     if (window->isMinimized())
-        window->showNormal();
-    else
-        window->show();
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
     window->raise();
     window->activateWindow();
 }

@@ -40,7 +40,8 @@ private:
     bool m_wasActive = false;
 };
 
-// Brings `window` forward: shown, restored when minimized, raised and activated.
+// Brings `window` forward: shown, no longer minimized (a maximized window stays maximized),
+// raised and activated.
 void bringToFront(QWidget* window);
 
 } // namespace vemo

@@ -82,6 +82,8 @@ void ContentViewController::handleAppear()
         m_productivityTimer->setInterval(kProductivityIntervalMilliseconds);
         connect(m_productivityTimer.get(), &QTimer::timeout, this, &ContentViewController::updateProductivity);
         m_productivityTimer->start();
+        // The tray shows today's value from the start, not the placeholder until the first tick.
+        updateProductivity();
     }
     for (const MenuItem& item : menuItems()) {
         if (item.type == MenuType::projects) {

@@ -59,7 +59,7 @@ public:
 
     // The appearance sequence; the window runs it every time it is shown. It resets the
     // range to today, reloads the tree and starts neither a second capture timer nor a
-    // second productivity timer.
+    // second productivity timer. The first appearance also computes the productivity.
     void handleAppear();
 
     void startCaptureTimer();

@@ -99,10 +99,26 @@ void applyDatePickerAppearance(QCalendarWidget& calendar)
         if (auto* button = calendar.findChild<QToolButton*>(QLatin1String(name))) {
             button->setIcon(symbolIcon(QLatin1String(symbol)));
             button->setAccessibleName(QCoreApplication::translate("DatePickerView", text));
+            button->setFixedWidth(button->iconSize().width() + 2);
         }
     }
-    if (auto* year = calendar.findChild<QWidget*>(QStringLiteral("qt_calendar_yearedit")))
-        year->setAccessibleName(QCoreApplication::translate("DatePickerView", "Year"));
+    // The month button draws its menu arrow in its corner, from the indicator's width less 4
+    // points before its right edge: without room beside the centred name the arrow covers the
+    // name's last letters. The room comes from the year and the two arrows, which need no more
+    // than their text and symbol in a half-window calendar.
+    auto* month = calendar.findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    auto* year = calendar.findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+    if (month && year) {
+        const auto makeRoom = [month, year] {
+            const int arrow = month->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, month);
+            month->setFixedWidth(month->fontMetrics().horizontalAdvance(month->text()) + 2 * (arrow - 3));
+            year->setFixedWidth(year->fontMetrics().horizontalAdvance(year->text()) + 6);
+        };
+        makeRoom();
+        QObject::connect(&calendar, &QCalendarWidget::currentPageChanged, month, makeRoom);
+    }
+    if (auto* yearEdit = calendar.findChild<QWidget*>(QStringLiteral("qt_calendar_yearedit")))
+        yearEdit->setAccessibleName(QCoreApplication::translate("DatePickerView", "Year"));
     // Weekends look like every other day.
     const QTextCharFormat weekday = calendar.weekdayTextFormat(Qt::Monday);
     calendar.setWeekdayTextFormat(Qt::Saturday, weekday);
@@ -208,8 +224,16 @@ void DatePickerView::close()
 void DatePickerView::limitToToday()
 {
     const QDate last = today();
-    m_fromCalendar->setMaximumDate(last);
-    m_toCalendar->setMaximumDate(last);
+    for (QCalendarWidget* calendar : {m_fromCalendar, m_toCalendar}) {
+        calendar->setMaximumDate(last);
+        // The calendar draws the days it does not allow like the others.
+        calendar->setDateTextFormat(QDate(), QTextCharFormat());
+        QTextCharFormat disabled;
+        disabled.setForeground(calendar->palette().brush(QPalette::Disabled, QPalette::Text));
+        // The latest page is today's month, of at most six weeks.
+        for (QDate day = last.addDays(1); day <= last.addDays(42); day = day.addDays(1))
+            calendar->setDateTextFormat(day, disabled);
+    }
 }
 
 void DatePickerView::showEvent(QShowEvent* event)

@@ -14,9 +14,10 @@ namespace vemo {
 class ContentViewState;
 
 // The date-range window's content: a "Select from" and a "Select to" month calendar side by
-// side, neither allowing a day after today, and "Close", which writes the picked days back
-// into the main window's range as whole days and then runs the close action. Picking days
-// changes nothing outside the view; closing the window any other way keeps the range.
+// side, neither allowing a day after today (such days are drawn as disabled), and "Close",
+// which writes the picked days back into the main window's range as whole days and then runs
+// the close action. Picking days changes nothing outside the view; closing the window any
+// other way keeps the range.
 class DatePickerView final : public QWidget {
     Q_OBJECT
 

@@ -387,6 +387,15 @@ int MainWindow::productivityViewWidthFor(int width) { return int(std::trunc((wid
 
 void MainWindow::updateProductivityViewWidth() { m_state.setProductivityViewWidth(productivityViewWidthFor(width())); }
 
+void MainWindow::setVisible(bool visible)
+{
+    if (visible && !isVisible() && !m_closedGeometry.isEmpty())
+        restoreGeometry(m_closedGeometry);
+    else if (!visible && isVisible())
+        m_closedGeometry = saveGeometry();
+    QMainWindow::setVisible(visible);
+}
+
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);

@@ -64,6 +64,10 @@ public:
     QWidget* contentPage() const { return m_contentPage; }
     QWidget* detailPage() const { return m_detailPage; }
 
+    // Shown again after a close, the window comes back where and as it was (maximized,
+    // position, size): the window manager would otherwise place it anew.
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -102,6 +106,7 @@ private:
     QPointer<FloatingWindow> m_secondWindowController;
     QLabel* m_saveProblemLabel = nullptr;
     QList<QAction*> m_floatingWindowActions;
+    QByteArray m_closedGeometry;
 };
 
 } // namespace vemo

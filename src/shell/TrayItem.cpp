@@ -6,38 +6,86 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFont>
-#include <QFontMetrics>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
 namespace vemo {
 
-QIcon makeTrayIcon(const QString& label)
+namespace {
+
+// The label drawn for the size the tray asks for: a dark square with the label in white as
+// large as the square allows. A narrow tray icon leaves a long label little width, so the
+// glyphs are drawn taller than their own proportions, within reason.
+void drawTrayLabel(QPainter& painter, const QRectF& rect, const QString& label)
 {
-    constexpr int side = 64;
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
+    const qreal side = qMin(rect.width(), rect.height());
+    if (side <= 0)
+        return;
+    QRectF square(0, 0, side, side);
+    square.moveCenter(rect.center());
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(40, 40, 40, 220));
-    painter.drawRoundedRect(QRectF(0, 8, side, side - 16), 10, 10);
+    painter.setBrush(QColor(24, 24, 24));
+    painter.drawRoundedRect(square, side * 0.12, side * 0.12);
+
     QFont font;
     font.setBold(true);
-    // The largest size at which the whole label fits the width.
-    for (int pixels = 30; pixels > 6; --pixels) {
-        font.setPixelSize(pixels);
-        if (QFontMetrics(font).horizontalAdvance(label) <= side - 6)
-            break;
+    font.setPixelSize(100);
+    QPainterPath text;
+    text.addText(0, 0, font, label);
+    const QRectF ink = text.boundingRect();
+    if (!ink.isEmpty()) {
+        const qreal width = side * 0.94;
+        const qreal height = side * 0.72;
+        const qreal uniform = qMin(width / ink.width(), height / ink.height());
+        QTransform transform;
+        transform.translate(square.center().x(), square.center().y());
+        transform.scale(uniform, qMin(height / ink.height(), uniform * 2.2));
+        transform.translate(-ink.center().x(), -ink.center().y());
+        // A thin outline in the same white keeps the strokes of small glyphs solid.
+        painter.setPen(QPen(Qt::white, side / 32.0));
+        painter.setBrush(Qt::white);
+        painter.drawPath(transform.map(text));
     }
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(0, 0, side, side), Qt::AlignCenter, label);
-    painter.end();
-    return QIcon(QPixmap::fromImage(image));
+    painter.restore();
+}
+
+class TrayLabelIconEngine final : public QIconEngine {
+public:
+    explicit TrayLabelIconEngine(const QString& label) : m_label(label) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        drawTrayLabel(*painter, rect, m_label);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paint(&painter, image.rect(), mode, state);
+        painter.end();
+        return QPixmap::fromImage(image);
+    }
+
+    QIconEngine* clone() const override { return new TrayLabelIconEngine(m_label); }
+
+private:
+    QString m_label;
+};
+
+} // namespace
+
+QIcon makeTrayIcon(const QString& label)
+{
+    return QIcon(new TrayLabelIconEngine(label));
 }
 
 QString TrayItem::labelText(int value)

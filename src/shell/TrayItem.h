@@ -58,7 +58,7 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
 };
 
-// The tray icon's picture of a label.
+// The tray icon's picture of a label, drawn afresh for each size asked for.
 QIcon makeTrayIcon(const QString& label);
 
 } // namespace vemo

@@ -9,6 +9,7 @@
 #include "shell/MainWindow.h"
 #include "shell/ProductPages.h"
 #include "shell/SettingsView.h"
+#include "widgets/FloatingWindow.h"
 #include "storage/ModelContext.h"
 
 #include <QAction>
@@ -203,6 +204,8 @@ void VemoApp::openSettings()
         settings->setAttribute(Qt::WA_DeleteOnClose);
         // "Reopen Main Window" works from every Vemo window.
         settings->addAction(m_reopenAction);
+        // Over the window it belongs to, not wherever the window manager puts a new window.
+        placeCentredOver(*settings, m_mainWindow.get());
         m_settingsWindow = settings;
     }
     bringToFront(m_settingsWindow);

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -77,6 +78,31 @@ FloatingWindow* openFloatingWindow(const QString& title, const FloatingWindow::C
     window->addActions(actions);
     window->showFromPointer(originOffset);
     return window;
+}
+
+QRect centredPlacement(const QSize& size, const QRect& anchor, const QRect& available)
+{
+    QRect rect(QPoint(), size);
+    rect.moveCenter(anchor.center());
+    // Past the right or bottom edge first, so that a window larger than the free area keeps
+    // its top-left corner, with the title bar, on screen.
+    rect.moveRight(qMin(rect.right(), available.right()));
+    rect.moveBottom(qMin(rect.bottom(), available.bottom()));
+    rect.moveLeft(qMax(rect.left(), available.left()));
+    rect.moveTop(qMax(rect.top(), available.top()));
+    return rect;
+}
+
+void placeCentredOver(QWidget& window, const QWidget* anchor)
+{
+    const bool isAnchored = anchor && anchor->isVisible();
+    QScreen* screen = isAnchored ? anchor->screen() : window.screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    if (!window.testAttribute(Qt::WA_Resized))
+        window.adjustSize();
+    const QRect frame = centredPlacement(window.frameGeometry().size(), isAnchored ? anchor->frameGeometry() : available,
+                                         available.isEmpty() ? QRect(QPoint(), window.size()) : available);
+    window.move(frame.topLeft());
 }
 
 } // namespace vemo

@@ -62,4 +62,11 @@ FloatingWindow* openFloatingWindow(const QString& title, const FloatingWindow::C
                                    const QSize& contentSize, const QPoint& originOffset,
                                    const QList<QAction*>& actions = {});
 
+// Where a window of `size` goes centred over `anchor` (another window's frame), moved as little
+// as needed to lie within `available` (the screen without its panels).
+QRect centredPlacement(const QSize& size, const QRect& anchor, const QRect& available);
+// Moves `window` centred over `anchor`'s frame, or over its screen's free area when `anchor` is
+// null or hidden; the window takes its size hint when it has no size yet.
+void placeCentredOver(QWidget& window, const QWidget* anchor);
+
 } // namespace vemo

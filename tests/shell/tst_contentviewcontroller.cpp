@@ -118,6 +118,7 @@ private slots:
     void captureInterval();
     void pauseAndResumeWithChangedInterval();
     void productivityTick();
+    void productivityAtFirstAppearance();
     void savedTreeReconciledAndRebuilt();
     void unusableSavedTreeRebuilds_data();
     void unusableSavedTreeRebuilds();
@@ -171,7 +172,8 @@ void TestContentViewController::handleAppearOnEmptyStore()
     QVERIFY(window.state.isCapturing());
     QVERIFY(window.controller->productivityTimer());
     QCOMPARE(window.controller->productivityTimer()->interval(), 300 * 1000);
-    QCOMPARE(window.productivity.value(), 100);
+    // Computed at once: nothing recorded today.
+    QCOMPARE(window.productivity.value(), 0);
     QCOMPARE(window.ticks, 0);
 
     // A second appearance makes no further record and no second timer.
@@ -435,13 +437,35 @@ void TestContentViewController::productivityTick()
     focused->setRating(100);
     window.store.context->insert(focused);
     window.addUsage(focused, 60, window.store.clock.now());
-    QCOMPARE(window.productivity.value(), 100);
+    // The value follows the records at the next tick only.
+    QCOMPARE(window.productivity.value(), 0);
     window.controller->updateProductivity();
     QCOMPARE(window.productivity.value(), 100);
     const auto unrated = window.addFilter(project, QStringLiteral("Idle"));
     window.addUsage(unrated, 60, window.store.clock.now());
     window.controller->updateProductivity();
     QCOMPARE(window.productivity.value(), 50);
+}
+
+// The value is today's as soon as the window is first shown, not the placeholder until the
+// first 300-second tick; a later appearance leaves the computing to the timer.
+void TestContentViewController::productivityAtFirstAppearance()
+{
+    Window window;
+    const auto project = window.addProject(QStringLiteral("Work"));
+    auto focused = std::make_shared<Filter>(project->id(), QStringLiteral("Focus"), QStringLiteral("app"),
+                                            QStringLiteral("app"), false);
+    focused->setRating(100);
+    window.store.context->insert(focused);
+    window.addUsage(focused, 60, window.store.clock.now());
+    window.addUsage(window.addFilter(project, QStringLiteral("Idle")), 180, window.store.clock.now());
+    QCOMPARE(window.productivity.value(), 100);
+    window.controller->handleAppear();
+    QCOMPARE(window.productivity.value(), 25);
+
+    window.addUsage(focused, 240, window.store.clock.now());
+    window.controller->handleAppear();
+    QCOMPARE(window.productivity.value(), 25);
 }
 
 void TestContentViewController::savedTreeReconciledAndRebuilt()

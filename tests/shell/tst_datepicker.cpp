@@ -37,6 +37,9 @@ private slots:
     void titleBarCloseKeepsTheRange();
     void keysDoNotClose();
     void appearance();
+    void daysAfterTodayLookDisabled();
+    void monthNameKeepsClearOfTheArrow_data();
+    void monthNameKeepsClearOfTheArrow();
 
 private:
     void setRange(const QDate& first, const QDate& last);
@@ -260,6 +263,75 @@ void DatePickerTests::appearance()
     QVERIFY(first.isValid());
     const QPoint cellPoint = view->viewport()->mapTo(&backdrop, view->visualRect(first).topLeft() + QPoint(1, 1));
     QCOMPARE(image.pixelColor(cellPoint * image.devicePixelRatio()), QColor(Qt::magenta));
+}
+
+// Today is 2 April 2024: the 3rd and later cannot be picked, and look so.
+void DatePickerTests::daysAfterTodayLookDisabled()
+{
+    DatePickerView* view = openPicker();
+    QVERIFY(view);
+    for (QCalendarWidget* calendar : {view->fromCalendar(), view->toCalendar()}) {
+        calendar->setCurrentPage(2024, 4);
+        const QColor disabled = calendar->palette().color(QPalette::Disabled, QPalette::Text);
+        const QAbstractItemModel* model =
+            calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"))->model();
+        // The page's cells in order: the end of March, April from its 1st, then May from its 1st.
+        int firsts = 0;
+        int checked = 0;
+        for (int row = 1; row < model->rowCount(); ++row) {
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex index = model->index(row, column);
+                const int day = index.data().toInt();
+                if (day == 1)
+                    ++firsts;
+                if (firsts != 1)
+                    continue;
+                const QColor shown = index.data(Qt::ForegroundRole).value<QBrush>().color();
+                QVERIFY2((shown == disabled) == (day > 2), qPrintable(QString::number(day)));
+                ++checked;
+            }
+        }
+        QCOMPARE(checked, 30);
+    }
+}
+
+void DatePickerTests::monthNameKeepsClearOfTheArrow_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::newRow("December") << 2023 << 12;
+    QTest::newRow("September") << 2023 << 9;
+    QTest::newRow("May") << 2023 << 5;
+}
+
+// The month button draws its menu arrow in its bottom-right corner, the name centred; the
+// year follows it.
+void DatePickerTests::monthNameKeepsClearOfTheArrow()
+{
+    QFETCH(int, year);
+    QFETCH(int, month);
+    DatePickerView* view = openPicker();
+    QVERIFY(view);
+    for (QCalendarWidget* calendar : {view->fromCalendar(), view->toCalendar()}) {
+        calendar->setCurrentPage(year, month);
+        auto* button = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(button);
+        QCoreApplication::processEvents();
+        QCOMPARE(button->text(), QLocale().standaloneMonthName(month));
+        const int arrow = button->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, button);
+        // The arrow begins the indicator's width less 4 points before the right edge.
+        const int besideName = (button->width() - button->fontMetrics().horizontalAdvance(button->text())) / 2;
+        QVERIFY2(besideName > arrow - 4, qPrintable(QStringLiteral("%1 <= %2 - 4").arg(besideName).arg(arrow)));
+        // The whole bar fits the calendar: no button lies over its neighbour.
+        int left = 0;
+        for (const char* name : {"qt_calendar_prevmonth", "qt_calendar_monthbutton", "qt_calendar_yearbutton",
+                                 "qt_calendar_nextmonth"}) {
+            const QRect area = calendar->findChild<QToolButton*>(QLatin1String(name))->geometry();
+            QVERIFY2(area.left() >= left, name);
+            left = area.right() + 1;
+        }
+        QVERIFY(left <= calendar->width());
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "UiTestSupport.h"
 
 #include "model/Records.h"
+#include "shell/AppDelegate.h"
 #include "shell/DateBar.h"
 #include "widgets/FloatingWindow.h"
 #include "shell/MainWindow.h"
@@ -51,6 +52,8 @@ private slots:
     void productivityViewWidth_data();
     void productivityViewWidth();
     void datePickerWindow();
+    void reopenedAsItWas_data();
+    void reopenedAsItWas();
 
 private:
     void showWindow(const QDateTime& now);
@@ -413,6 +416,38 @@ void MainWindowTests::datePickerWindow()
     QVERIFY(second.isNull());
     QVERIFY(!m_window->datePickerWindow());
     first->close();
+}
+
+void MainWindowTests::reopenedAsItWas_data()
+{
+    QTest::addColumn<bool>("isMaximized");
+    QTest::addColumn<bool>("isClosed");
+    QTest::newRow("maximized, minimized") << true << false;
+    QTest::newRow("maximized, closed") << true << true;
+    QTest::newRow("moved and resized, closed") << false << true;
+}
+
+void MainWindowTests::reopenedAsItWas()
+{
+    QFETCH(bool, isMaximized);
+    QFETCH(bool, isClosed);
+    const QRect normal(137, 91, 1000, 700);
+    m_window->setGeometry(normal);
+    if (isMaximized)
+        m_window->showMaximized();
+    const QRect shown = m_window->geometry();
+    if (isClosed)
+        m_window->close();
+    else
+        m_window->showMinimized();
+
+    bringToFront(m_window.get());
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!m_window->isMinimized());
+    QCOMPARE(m_window->isMaximized(), isMaximized);
+    QCOMPARE(m_window->geometry(), shown);
+    m_window->showNormal();
+    QCOMPARE(m_window->geometry(), normal);
 }
 
 } // namespace

@@ -87,6 +87,8 @@ class TestShellParts : public QObject {
 private slots:
     void initTestCase();
     void trayItemShowsProductivity();
+    void trayIconLabelFillsTheSize_data();
+    void trayIconLabelFillsTheSize();
     void updaterAvailability_data();
     void updaterAvailability();
     void bothUpdateItemsFollowTheUpdater();
@@ -105,6 +107,8 @@ private slots:
     void alertWhenCaptureIsNotPossible();
     void backgroundFollowsActivation();
     void productPagesAreShipped();
+    void desktopKeepsTheSectionOfALocalPage_data();
+    void desktopKeepsTheSectionOfALocalPage();
 
 private:
     QTemporaryDir m_runtime;
@@ -141,6 +145,37 @@ void TestShellParts::trayItemShowsProductivity()
             action->trigger();
     }
     QCOMPARE(calls, (QStringList{"reopen", "guide", "settings", "quit"}));
+}
+
+void TestShellParts::trayIconLabelFillsTheSize_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("side");
+    for (const int side : {16, 22, 32}) {
+        QTest::addRow("100%% at %d", side) << "100%" << side;
+        QTest::addRow("7%% at %d", side) << "7%" << side;
+    }
+}
+
+// Drawn at the size the tray asks for: white glyphs on a dark square, at least half its height
+// and nearly its whole width.
+void TestShellParts::trayIconLabelFillsTheSize()
+{
+    QFETCH(QString, label);
+    QFETCH(int, side);
+    const QImage image = makeTrayIcon(label).pixmap(QSize(side, side)).toImage();
+    QCOMPARE(image.size(), QSize(side, side));
+    QRect ink;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const QColor color = image.pixelColor(x, y);
+            if (color.alpha() == 255 && color.lightness() >= 230)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY2(ink.height() * 2 >= side, qPrintable(QString::number(ink.height())));
+    QVERIFY2(ink.width() * 10 >= side * (label.size() > 2 ? 8 : 5), qPrintable(QString::number(ink.width())));
+    QVERIFY(image.pixelColor(side / 2, 0).lightness() <= 40);
 }
 
 void TestShellParts::updaterAvailability_data()
@@ -489,6 +524,41 @@ void TestShellParts::productPagesAreShipped()
         QVERIFY(page.readAll().contains("<title>"));
     }
     QVERIFY(productPageUrl(QStringLiteral("getting-started")).toString().startsWith(websiteBaseURL() + u'/'));
+}
+
+void TestShellParts::desktopKeepsTheSectionOfALocalPage_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<bool>("isForwarded");
+    QTest::newRow("local page with a section")
+        << QUrl(QStringLiteral("file:///opt/vemo/pages/getting-started.html#what-capture-needs")) << true;
+    QTest::newRow("local path that needs encoding")
+        << QUrl(QStringLiteral("file:///opt/my pages/a\"b<c>.html#part two")) << true;
+    QTest::newRow("local page without a section") << QUrl(QStringLiteral("file:///opt/vemo/pages/home.html")) << false;
+    QTest::newRow("web page with a section") << QUrl(QStringLiteral("https://example.org/guide#start")) << false;
+}
+
+// The desktop opens local files by path, which loses the section; a forwarding page keeps it.
+void TestShellParts::desktopKeepsTheSectionOfALocalPage()
+{
+    QFETCH(QUrl, url);
+    QFETCH(bool, isForwarded);
+    const QUrl address = desktopAddress(url);
+    if (!isForwarded) {
+        QCOMPARE(address, url);
+        return;
+    }
+    QVERIFY(address.isLocalFile());
+    QVERIFY(!address.hasFragment());
+    QCOMPARE(QFileInfo(address.toLocalFile()).canonicalPath(), QDir(m_runtime.path()).canonicalPath());
+    QFile page(address.toLocalFile());
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    const QString encoded = url.toString(QUrl::FullyEncoded);
+    QVERIFY2(text.contains(QStringLiteral("http-equiv=\"refresh\" content=\"0; url=") + encoded + u'"'),
+             qPrintable(text));
+    // What forwards is the same address read back, fragment included.
+    QCOMPARE(QUrl(encoded), url);
 }
 
 QTEST_MAIN(TestShellParts)

@@ -41,6 +41,7 @@ private slots:
     void menus();
     void quitSavesPendingChanges();
     void savesFailingForAMinuteAreShown();
+    void settingsOpenOverTheMainWindow();
 };
 
 void TestVemoApp::menus()
@@ -158,6 +159,28 @@ void TestVemoApp::savesFailingForAMinuteAreShown()
     QVERIFY(app.modelContext().save());
     QCOMPARE(app.trayItem().toolTip(), label);
     QCOMPARE(shown(), QString());
+}
+
+void TestVemoApp::settingsOpenOverTheMainWindow()
+{
+    QString error;
+    auto context = ModelContext::open(home().filePath(QStringLiteral("settings.store")), &error);
+    QVERIFY2(context, qPrintable(error));
+    VemoApp app(std::move(context));
+    MainWindow* window = app.mainWindow();
+    window->setGeometry(40, 30, 700, 500);
+    window->show();
+    app.openSettings();
+    QWidget* settings = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("SettingsWindow"))
+            settings = widget;
+    }
+    QVERIFY(settings && settings->isVisible());
+    const QPoint offset = settings->frameGeometry().center() - window->frameGeometry().center();
+    // Within the rounding of two centres and the layout's last adjustment at showing.
+    QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+    settings->close();
 }
 
 int main(int argc, char** argv)

@@ -1,6 +1,6 @@
 // Grabs the main window at its default size (with the getting-started hint, then with two
-// projects in the Stats section), the settings window and the date-range window into PNG
-// files in the folder given as the first argument (default /tmp).
+// projects in the Stats section), the settings window, the date-range window and the tray
+// icon into PNG files in the folder given as the first argument (default /tmp).
 
 #include "UiTestSupport.h"
 
@@ -11,6 +11,7 @@
 #include "shell/MainWindow.h"
 #include "widgets/MenuItems.h"
 #include "shell/SettingsView.h"
+#include "shell/TrayItem.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,5 +67,14 @@ int main(int argc, char** argv)
     FloatingWindow* picker = window.datePickerWindow();
     picker->activateWindow();
     save(*picker, folder.filePath(QStringLiteral("vemo-date-range.png")));
+
+    // The tray icon as two common tray sizes ask for it.
+    for (const int side : {22, 32}) {
+        for (const int value : {100, 7}) {
+            const QString path = folder.filePath(QStringLiteral("vemo-tray-%1-%2.png").arg(side).arg(value));
+            const bool isSaved = makeTrayIcon(TrayItem::labelText(value)).pixmap(QSize(side, side)).save(path);
+            std::printf("%s %s\n", isSaved ? "saved" : "FAILED", qPrintable(path));
+        }
+    }
     return 0;
 }

@@ -32,6 +32,8 @@ class WidgetsTests final : public QObject {
 private slots:
     void placement_data();
     void placement();
+    void centredPlacement_data();
+    void centredPlacement();
     void floatingWindowHandsItsCloseToTheView();
     void resources();
     void stateSettersAnnounceOnlyChanges_data();
@@ -57,6 +59,30 @@ void WidgetsTests::placement()
     const QRect rect = FloatingWindow::placement(QPoint(800, screenHeight - 600), size, offset);
     QCOMPARE(rect.size(), size);
     QCOMPARE(QPoint(rect.left(), screenHeight - (rect.bottom() + 1)), bottomLeftUpward);
+}
+
+void WidgetsTests::centredPlacement_data()
+{
+    QTest::addColumn<QRect>("anchor");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("expected");
+    // A 1600 x 1000 screen with a 30-point panel at its foot.
+    QTest::newRow("centred over the window") << QRect(200, 100, 1200, 760) << QSize(400, 300)
+                                             << QRect(600, 330, 400, 300);
+    QTest::newRow("window near the panel") << QRect(1000, 700, 600, 270) << QSize(400, 300)
+                                           << QRect(1100, 670, 400, 300);
+    QTest::newRow("window past the top-left") << QRect(-300, -200, 400, 300) << QSize(400, 300)
+                                              << QRect(0, 0, 400, 300);
+    QTest::newRow("larger than the free area") << QRect(0, 0, 1600, 970) << QSize(1700, 1100)
+                                               << QRect(0, 0, 1700, 1100);
+}
+
+void WidgetsTests::centredPlacement()
+{
+    QFETCH(QRect, anchor);
+    QFETCH(QSize, size);
+    QFETCH(QRect, expected);
+    QCOMPARE(vemo::centredPlacement(size, anchor, QRect(0, 0, 1600, 970)), expected);
 }
 
 // The view closes its own window; the close it keeps does nothing once the window is gone.
