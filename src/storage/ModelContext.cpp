@@ -426,6 +426,27 @@ std::optional<std::vector<std::shared_ptr<Record>>> ModelContext::fetchRecords(
     }
 }
 
+bool ModelContext::select(const std::string& sql, const std::vector<SqlValue>& bindings,
+                          const std::function<void(const std::vector<SqlValue>& columns)>& row)
+{
+    try {
+        auto& query = statement(sql);
+        for (size_t i = 0; i < bindings.size(); ++i)
+            bindValue(query, int(i) + 1, bindings[i]);
+        std::vector<SqlValue> columns(size_t(query.getColumnCount()));
+        while (query.executeStep()) {
+            for (size_t i = 0; i < columns.size(); ++i)
+                columns[i] = columnValue(query.getColumn(int(i)));
+            row(columns);
+        }
+        query.reset();
+        return true;
+    } catch (const std::exception& exception) {
+        printLine(describe(exception));
+        return false;
+    }
+}
+
 bool ModelContext::beginWriting()
 {
     if (!recover() || !beginTransaction())

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,12 @@ public:
             result.push_back(std::static_pointer_cast<T>(std::move(row)));
         return result;
     }
+
+    // Runs a read-only query (`sql` with `?` placeholders for `bindings`), such as an aggregate
+    // over a range, and hands each result row to `row`: nothing is kept. A failure prints its
+    // description and returns false.
+    bool select(const std::string& sql, const std::vector<SqlValue>& bindings,
+                const std::function<void(const std::vector<SqlValue>& columns)>& row);
 
     // Writes every pending change. Returns false (after printing why) when it could not.
     bool save();
