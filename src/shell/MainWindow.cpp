@@ -5,6 +5,7 @@
 #include "widgets/ContentViewState.h"
 #include "shell/DateBar.h"
 #include "shell/DatePickerView.h"
+#include "statistics/UsagePageView.h"
 #include "widgets/FloatingWindow.h"
 #include "widgets/LayoutConstants.h"
 #include "widgets/SymbolIcons.h"
@@ -290,10 +291,10 @@ void MainWindow::updateContentColumn()
     retirePage(m_contentPage);
     switch (kind) {
     case ContentKind::gettingStarted: m_contentPage = makeGettingStartedHint(); break;
-    case ContentKind::projects: m_contentPage = placeholder("ProjectView"); break;
-    case ContentKind::tags: m_contentPage = placeholder("FilterView"); break;
-    case ContentKind::applications: m_contentPage = placeholder("ApplicationView"); break;
-    case ContentKind::websites: m_contentPage = placeholder("WebsiteView"); break;
+    case ContentKind::projects: m_contentPage = makeUsagePage(UsagePageKind::projects); break;
+    case ContentKind::tags: m_contentPage = makeUsagePage(UsagePageKind::tags); break;
+    case ContentKind::applications: m_contentPage = makeUsagePage(UsagePageKind::applications); break;
+    case ContentKind::websites: m_contentPage = makeUsagePage(UsagePageKind::websites); break;
     case ContentKind::stats: m_contentPage = placeholder("ProductivityBarChartView"); break;
     }
     m_contentLayout->addWidget(m_contentPage);
@@ -309,6 +310,11 @@ void MainWindow::updateDetailColumn()
     retirePage(m_detailPage);
     m_detailPage = placeholder(kind == DetailKind::projectChart ? "ProjectBarChartView" : "ActivityView");
     m_detailLayout->addWidget(m_detailPage);
+}
+
+QWidget* MainWindow::makeUsagePage(UsagePageKind kind)
+{
+    return new UsagePageView(kind, m_state, m_treeModel, m_controller.modelContext());
 }
 
 QWidget* MainWindow::makeGettingStartedHint()

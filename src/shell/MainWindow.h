@@ -1,5 +1,6 @@
 #pragma once
 
+#include "statistics/UsageAggregation.h"
 #include "widgets/MenuItems.h"
 
 #include <QList>
@@ -82,6 +83,7 @@ private:
     void updateContentColumn();
     void updateDetailColumn();
     QWidget* makeGettingStartedHint();
+    QWidget* makeUsagePage(UsagePageKind kind);
     ContentKind contentKind() const;
 
     ContentViewState& m_state;
