@@ -5,6 +5,7 @@
 #include "widgets/ContentViewState.h"
 #include "shell/DateBar.h"
 #include "shell/DatePickerView.h"
+#include "statistics/StatsChartView.h"
 #include "statistics/UsagePageView.h"
 #include "widgets/FloatingWindow.h"
 #include "widgets/LayoutConstants.h"
@@ -295,7 +296,10 @@ void MainWindow::updateContentColumn()
     case ContentKind::tags: m_contentPage = makeUsagePage(UsagePageKind::tags); break;
     case ContentKind::applications: m_contentPage = makeUsagePage(UsagePageKind::applications); break;
     case ContentKind::websites: m_contentPage = makeUsagePage(UsagePageKind::websites); break;
-    case ContentKind::stats: m_contentPage = placeholder("ProductivityBarChartView"); break;
+    case ContentKind::stats:
+        m_contentPage = new StatsChartView(StatsChartView::Kind::productivity, m_state, m_treeModel,
+                                           m_controller.modelContext());
+        break;
     }
     m_contentLayout->addWidget(m_contentPage);
 }
@@ -308,7 +312,10 @@ void MainWindow::updateDetailColumn()
         return;
     m_detailKind = kind;
     retirePage(m_detailPage);
-    m_detailPage = placeholder(kind == DetailKind::projectChart ? "ProjectBarChartView" : "ActivityView");
+    if (kind == DetailKind::projectChart)
+        m_detailPage = new StatsChartView(StatsChartView::Kind::projects, m_state, m_treeModel, m_controller.modelContext());
+    else
+        m_detailPage = placeholder("ActivityView");
     m_detailLayout->addWidget(m_detailPage);
 }
 
