@@ -10,6 +10,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -86,12 +87,20 @@ void PieChartView::placeNames()
         return;
     m_series->setHoleSize(std::min(0.9, kInnerRadius / outer) * m_series->pieSize());
     const qreal middle = (outer + std::min(kInnerRadius, outer * 0.9)) / 2;
+    // A name that would cover an earlier one moves outward, beyond the ring if need be.
     const QList<QPieSlice*> slices = m_series->slices();
+    QList<QRectF> placed;
     for (int i = 0; i < slices.size() && i < m_names.size(); ++i) {
         const qreal angle = (slices[i]->startAngle() + slices[i]->angleSpan() / 2) * std::numbers::pi / 180;
-        const QPointF at = area.center() + QPointF(std::sin(angle) * middle, -std::cos(angle) * middle);
         const QRectF box = m_names[i]->boundingRect();
-        m_names[i]->setPos(at - box.center());
+        QRectF at;
+        for (qreal radius = middle; radius < outer + 4 * box.height(); radius += box.height()) {
+            at = box.translated(area.center() + QPointF(std::sin(angle) * radius, -std::cos(angle) * radius) - box.center());
+            if (std::none_of(placed.begin(), placed.end(), [&](const QRectF& other) { return other.intersects(at); }))
+                break;
+        }
+        m_names[i]->setPos(at.topLeft());
+        placed.append(at);
     }
 }
 

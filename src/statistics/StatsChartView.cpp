@@ -19,6 +19,9 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace vemo {
 
 namespace {
@@ -123,7 +126,8 @@ void StatsChartView::draw()
     auto* chart = new QChart;
     chart->setBackgroundBrush(colorAsset(QStringLiteral("ChartBackgroundColor")));
     chart->setBackgroundRoundness(0);
-    chart->setMargins(QMargins(0, 0, 0, 0));
+    // Room at both ends for the first and last day's slanted labels.
+    chart->setMargins(QMargins(12, 0, 12, 0));
     m_overlays.clear();
 
     QStringList days;
@@ -167,6 +171,13 @@ void StatsChartView::draw()
         m_yAxis->setTickCount(int(m_durationPeriodMaxHour + 5));
     }
     m_yAxis->setLabelFormat(QStringLiteral("%d"));
+    xAxis->setLabelsFont(captionFont(font()));
+    xAxis->setLabelsAngle(-45);
+    xAxis->setTruncateLabels(false);
+    chart->legend()->setFont(captionFont(font()));
+    // Many projects do not fit in one legend row: they get a column beside the chart.
+    if (m_kind == Kind::projects && sets.size() > 6)
+        chart->legend()->setAlignment(Qt::AlignRight);
     chart->addAxis(m_yAxis, Qt::AlignLeft);
     series->attachAxis(m_yAxis);
 
@@ -228,18 +239,35 @@ void StatsChartView::resizeEvent(QResizeEvent* event)
     placeOverlays();
 }
 
-// Overlays follow the chart's own mapping: names centred on their segment, totals and
-// percentages centred just above their bar.
+// Overlays follow the chart's own mapping: totals and percentages centred just above their
+// bar, moved up a line while they would touch a neighbour's; names centred on their
+// segment, left out where they would cover a text already placed.
 void StatsChartView::placeOverlays()
 {
     QChart* chart = m_chartView->chart();
     if (chart->series().isEmpty())
         return;
     QAbstractSeries* series = chart->series().front();
-    for (const Overlay& overlay : m_overlays) {
-        const QPointF at = chart->mapToPosition(QPointF(overlay.day, overlay.y), series);
-        const QRectF box = overlay.item->boundingRect();
-        overlay.item->setPos(at.x() - box.width() / 2, overlay.isAbove ? at.y() - box.height() - 2 : at.y() - box.height() / 2);
+    QList<QRectF> placed;
+    for (const bool isAbove : {true, false}) {
+        for (const Overlay& overlay : m_overlays) {
+            if (overlay.isAbove != isAbove)
+                continue;
+            const QPointF at = chart->mapToPosition(QPointF(overlay.day, overlay.y), series);
+            const QRectF box = overlay.item->boundingRect();
+            // Kept inside the chart: a name wider than the chart's edge room shifts inward.
+            const qreal left = std::clamp(at.x() - box.width() / 2, 0.0, std::max(0.0, chart->size().width() - box.width()));
+            QRectF area(left, isAbove ? at.y() - box.height() - 2 : at.y() - box.height() / 2, box.width(), box.height());
+            const auto isFree = [&] {
+                return std::none_of(placed.begin(), placed.end(), [&](const QRectF& other) { return other.intersects(area); });
+            };
+            while (isAbove && !isFree())
+                area.translate(0, -box.height());
+            overlay.item->setPos(area.topLeft());
+            overlay.item->setVisible(isAbove || isFree());
+            if (overlay.item->isVisible())
+                placed.append(area);
+        }
     }
 }
 
