@@ -1,6 +1,7 @@
 #include "statistics/StatsChartData.h"
 
 #include "model/SharedHelpers.h"
+#include "statistics/UsageAggregation.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -87,7 +88,7 @@ ProjectChartData loadProjectChart(const ProjectTreeViewModel& tree, int daysAgo,
                     projectTotal += seconds[i].value(filter.id);
             }
             dayTotal += projectTotal;
-            data.rows.push_back({QUuid::createUuid(), days[i].label, double(projectTotal) / 3600.0, 0, project.name});
+            data.rows.push_back({newRowId(), days[i].label, double(projectTotal) / 3600.0, 0, project.name});
         }
         if (data.rows.size() > firstRow)
             data.rows.back().annotation = dayTotal;
@@ -128,7 +129,7 @@ std::vector<BarChartData> loadProductivityChart(const ProjectTreeViewModel& tree
             }
         }
         const int percent = productivityPercent(weighted, total);
-        rows.push_back({QUuid::createUuid(), days[i].label, double(percent), percent, QString()});
+        rows.push_back({newRowId(), days[i].label, double(percent), percent, QString()});
     }
     return rows;
 }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -51,9 +52,9 @@ UsageRow miscRow(UsagePageKind kind, qint64 duration)
     if (isKeyedByText(kind))
         row.key = kind == UsagePageKind::websites ? miscText() : QString();
     else
-        row.key = QUuid::createUuid();
+        row.key = newRowId();
     if (kind == UsagePageKind::applications)
-        row.filterId = QUuid::createUuid();
+        row.filterId = newRowId();
     return row;
 }
 
@@ -79,6 +80,16 @@ QString textOf(const SqlValue& value)
 double percentOf(qint64 duration, qint64 total) { return double(duration) / double(total) * 100.0; }
 
 } // namespace
+
+QUuid newRowId()
+{
+    QRandomGenerator* random = QRandomGenerator::global();
+    const quint64 high = random->generate64();
+    const quint64 low = random->generate64();
+    return QUuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0fff) | 0x4000), uchar(0x80 | ((low >> 56) & 0x3f)),
+                 uchar(low >> 48), uchar(low >> 40), uchar(low >> 32), uchar(low >> 24), uchar(low >> 16), uchar(low >> 8),
+                 uchar(low));
+}
 
 std::optional<UsagePageData> loadUsagePage(UsagePageKind kind, const ProjectTreeViewModel& tree,
                                            const QDateTime& minDate, const QDateTime& maxDate,
@@ -122,7 +133,7 @@ std::optional<UsagePageData> loadUsagePage(UsagePageKind kind, const ProjectTree
                        } else {
                            QUuid key;
                            detail::fromSql(columns[0], key);
-                           data.table.push_back(UsageRow{QUuid::createUuid(), duration, names.value(key), key, {}});
+                           data.table.push_back(UsageRow{newRowId(), duration, names.value(key), key, {}});
                        }
                    });
     std::erase_if(data.table, [](const UsageRow& row) { return row.duration == 0; });

@@ -22,9 +22,14 @@ enum class UsagePageKind { projects, tags, applications, websites };
 // The key of a row: a project or filter id, or an application bundle id or domain.
 using UsageKey = std::variant<QUuid, QString>;
 
+// A new random (version 4) identifier for a row of a statistics view. Rows only need ids that
+// differ from every other row's, so they come from the fast seeded generator rather than from
+// the system's entropy source, which costs a system call per id.
+QUuid newRowId();
+
 // One row of a usage page, new (with a new id) at every reload.
 struct UsageRow {
-    QUuid id = QUuid::createUuid();
+    QUuid id = newRowId();
     qint64 duration = 0;
     // The text of the page's third column and of the slice: project, tag, application or domain.
     QString name;

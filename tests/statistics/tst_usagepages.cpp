@@ -99,6 +99,7 @@ private slots:
     void selectionExportAndReselection();
     void triggersOfEachPage_data();
     void triggersOfEachPage();
+    void rowIdsAreDistinctVersion4();
 };
 
 void UsagePageTests::rowsChartAndTotal_data()
@@ -295,6 +296,18 @@ void UsagePageTests::triggersOfEachPage()
     QCOMPARE(reloads.count(), 5);
     tree.model.modifyProjects([](QList<ProjectTreeItem>& projects) { projects[0].name = QStringLiteral("Job"); });
     QCOMPARE(reloads.count(), reloadsOnTreeChange ? 6 : 5);
+}
+
+void UsagePageTests::rowIdsAreDistinctVersion4()
+{
+    QSet<QUuid> ids;
+    for (int i = 0; i < 1000; ++i) {
+        const QUuid id = newRowId();
+        QCOMPARE(id.version(), QUuid::Random);
+        QCOMPARE(id.variant(), QUuid::DCE);
+        ids.insert(id);
+    }
+    QCOMPARE(ids.size(), 1000);
 }
 
 QTEST_GUILESS_MAIN(UsagePageTests)
