@@ -433,8 +433,15 @@ bool ModelContext::select(const std::string& sql, const std::vector<SqlValue>& b
             bindValue(query, int(i) + 1, bindings[i]);
         std::vector<SqlValue> columns(size_t(query.getColumnCount()));
         while (query.executeStep()) {
-            for (size_t i = 0; i < columns.size(); ++i)
-                columns[i] = columnValue(query.getColumn(int(i)));
+            for (size_t i = 0; i < columns.size(); ++i) {
+                const SQLite::Column column = query.getColumn(int(i));
+                if (column.getType() == SQLITE_INTEGER)
+                    columns[i] = qint64(column.getInt64());
+                else if (column.getType() == SQLITE_NULL)
+                    columns[i] = nullptr;
+                else
+                    columns[i] = QString::fromUtf8(static_cast<const char*>(column.getBlob()), column.getBytes());
+            }
             row(columns);
         }
         query.reset();
