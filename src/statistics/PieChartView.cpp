@@ -60,6 +60,13 @@ PieChartView::PieChartView(const std::vector<UsageRow>& slices, QWidget* parent)
         name->setZValue(10);
         m_names.append(name);
     }
+    // More names than fit in one row get a column beside the ring, in the caption font.
+    if (colourOfName.size() > 3) {
+        QFont caption = chart->legend()->font();
+        caption.setPointSizeF(caption.pointSizeF() * 0.85);
+        chart->legend()->setFont(caption);
+        chart->legend()->setAlignment(Qt::AlignRight);
+    }
     connect(chart, &QChart::plotAreaChanged, this, &PieChartView::placeNames);
 }
 
