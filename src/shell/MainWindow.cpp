@@ -6,6 +6,8 @@
 #include "shell/DateBar.h"
 #include "shell/DatePickerView.h"
 #include "statistics/ActivityView.h"
+#include "statistics/StatsChartView.h"
+#include "statistics/UsagePageView.h"
 #include "widgets/FloatingWindow.h"
 #include "widgets/LayoutConstants.h"
 #include "widgets/SymbolIcons.h"
@@ -303,11 +305,14 @@ void MainWindow::updateContentColumn()
     retirePage(m_contentPage);
     switch (kind) {
     case ContentKind::gettingStarted: m_contentPage = makeGettingStartedHint(); break;
-    case ContentKind::projects: m_contentPage = placeholder("ProjectView"); break;
-    case ContentKind::tags: m_contentPage = placeholder("FilterView"); break;
-    case ContentKind::applications: m_contentPage = placeholder("ApplicationView"); break;
-    case ContentKind::websites: m_contentPage = placeholder("WebsiteView"); break;
-    case ContentKind::stats: m_contentPage = placeholder("ProductivityBarChartView"); break;
+    case ContentKind::projects: m_contentPage = makeUsagePage(UsagePageKind::projects); break;
+    case ContentKind::tags: m_contentPage = makeUsagePage(UsagePageKind::tags); break;
+    case ContentKind::applications: m_contentPage = makeUsagePage(UsagePageKind::applications); break;
+    case ContentKind::websites: m_contentPage = makeUsagePage(UsagePageKind::websites); break;
+    case ContentKind::stats:
+        m_contentPage = new StatsChartView(StatsChartView::Kind::productivity, m_state, m_treeModel,
+                                           m_controller.modelContext());
+        break;
     }
     m_contentLayout->addWidget(m_contentPage);
 }
@@ -321,10 +326,15 @@ void MainWindow::updateDetailColumn()
     m_detailKind = kind;
     retirePage(m_detailPage);
     if (kind == DetailKind::projectChart)
-        m_detailPage = placeholder("ProjectBarChartView");
+        m_detailPage = new StatsChartView(StatsChartView::Kind::projects, m_state, m_treeModel, m_controller.modelContext());
     else
         m_detailPage = new ActivityView(m_state, m_treeModel, m_controller.modelContext(), m_controller.settings());
     m_detailLayout->addWidget(m_detailPage);
+}
+
+QWidget* MainWindow::makeUsagePage(UsagePageKind kind)
+{
+    return new UsagePageView(kind, m_state, m_treeModel, m_controller.modelContext());
 }
 
 QWidget* MainWindow::makeGettingStartedHint()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "statistics/UsageAggregation.h"
 #include "widgets/MenuItems.h"
 
 #include <QList>
@@ -86,6 +87,7 @@ private:
     void updateContentColumn();
     void updateDetailColumn();
     QWidget* makeGettingStartedHint();
+    QWidget* makeUsagePage(UsagePageKind kind);
     ContentKind contentKind() const;
 
     ContentViewState& m_state;

@@ -1,5 +1,7 @@
 #include "statistics/ActivityDataSet.h"
 
+#include "statistics/SqlColumns.h"
+
 #include "model/DayWindow.h"
 #include "model/ProjectTreeViewModel.h"
 #include "storage/ModelContext.h"
@@ -69,23 +71,6 @@ bool isSelectionEmpty(const ActivityListQuery& query)
     case MenuType::stats: break;
     }
     return true;
-}
-
-QString columnText(SQLite::Statement& row, int column)
-{
-    const SQLite::Column value = row.getColumn(column);
-    return QString::fromUtf8(static_cast<const char*>(value.getBlob()), value.getBytes());
-}
-
-QUuid columnUuid(SQLite::Statement& row, int column)
-{
-    const SQLite::Column value = row.getColumn(column);
-    return QUuid::fromString(QLatin1StringView(static_cast<const char*>(value.getBlob()), value.getBytes()));
-}
-
-QDateTime columnInstant(SQLite::Statement& row, int column)
-{
-    return QDateTime::fromMSecsSinceEpoch(row.getColumn(column).getInt64(), Qt::UTC);
 }
 
 // A row's identity lives only until the next reload and is never stored: random version-4

@@ -9,8 +9,6 @@
 #include <sqlite3.h>
 
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -539,10 +537,18 @@ bool ModelContext::save()
 
 SqlValue uuidListValue(const QList<QUuid>& ids)
 {
-    QJsonArray array;
-    for (const QUuid& id : ids)
-        array.append(detail::uuidText(id));
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    // Written directly: identifiers need no escaping, and building a JSON document for a
+    // list of a hundred filters costs more than the query it goes into.
+    QString json;
+    json.reserve(ids.size() * 39 + 2);
+    json += QLatin1Char('[');
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            json += QLatin1Char(',');
+        json += QLatin1Char('"') + detail::uuidText(ids[i]) + QLatin1Char('"');
+    }
+    json += QLatin1Char(']');
+    return json;
 }
 
 SqlValue uuidValue(const QUuid& id) { return detail::uuidText(id); }

@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>

@@ -1,0 +1,311 @@
+#include "model/Records.h"
+#include "model/SharedHelpers.h"
+#include "statistics/StatsChartData.h"
+#include "statistics/StatsChartView.h"
+#include "support/TestSupport.h"
+#include "widgets/ContentViewState.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QtTest>
+
+using namespace vemo;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 18), QTime(10, 0), Qt::UTC);
+
+struct FilterSpec {
+    QString tagName;
+    qint64 rating = 100;
+    bool isToggled = true;
+};
+
+struct ProjectSpec {
+    QString name;
+    QList<FilterSpec> filters;
+    bool isArchived = false;
+};
+
+// The projects and filters as stored records and as the tree that shows them.
+struct Charts {
+    explicit Charts(const QList<ProjectSpec>& projects, const QDateTime& now = kNow,
+                    const QString& zone = QStringLiteral("UTC"))
+        : fixture(now, zone)
+    {
+        QList<ProjectTreeItem> items;
+        for (const ProjectSpec& spec : projects) {
+            auto project = std::make_shared<Project>(spec.name, spec.isArchived);
+            fixture.context->insert(project);
+            ProjectTreeItem item{project->id(), spec.name};
+            item.isArchived = spec.isArchived;
+            for (const FilterSpec& filterSpec : spec.filters) {
+                auto filter = std::make_shared<Filter>(project->id(), filterSpec.tagName, QString(), QString(), QString(),
+                                                       false, QString(), false, 0, filterSpec.rating, false, QString(),
+                                                       false, QString());
+                fixture.context->insert(filter);
+                item.filters.append(FilterTreeItem{filter->id(), filterSpec.tagName, 0, filterSpec.isToggled});
+            }
+            items.append(item);
+        }
+        tree.setProjects(items);
+    }
+    // Seconds under the tree's filter `filter` of project `project`, `daysBack` days before now.
+    void use(int project, int filter, qint64 seconds, int daysBack = 0)
+    {
+        const ProjectTreeItem& item = tree.projects()[project];
+        fixture.context->insert(std::make_shared<TagUsage>(seconds, item.id, item.filters[filter].id,
+                                                           fixture.clock.now().addDays(-daysBack)));
+    }
+    test::StoreFixture fixture;
+    ProjectTreeViewModel tree;
+};
+
+const BarChartData& todaysRow(const ProjectChartData& data, int project, int projectsShown)
+{
+    return data.rows[data.rows.size() - size_t(projectsShown) + size_t(project)];
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<ProjectSpec>)
+
+class StatsChartTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void dayWindows_data();
+    void dayWindows();
+    void projectSegmentsTotalsAndNames();
+    void projectChartRowsPerShownProject_data();
+    void projectChartRowsPerShownProject();
+    void percentageHeights();
+    void productivityPerDay_data();
+    void productivityPerDay();
+    void frameWidth_data();
+    void frameWidth();
+    void viewReloadsOnItsTriggersOnly();
+    void viewWritesTheLowerBoundBack();
+    void namesAreNeverMarkup();
+};
+
+void StatsChartTests::dayWindows_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<qint64>("dayHours");
+    QTest::newRow("across a month end") << QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC) << "UTC" << "2/20"
+                                        << "3/5" << 7 << qint64(24);
+    QTest::newRow("spring forward") << QDateTime(QDate(2026, 3, 30), QTime(10, 0), Qt::UTC) << "Europe/Berlin"
+                                    << "3/17" << "3/30" << 12 << qint64(23);
+    QTest::newRow("fall back") << QDateTime(QDate(2026, 10, 26), QTime(10, 0), Qt::UTC) << "Europe/Berlin"
+                               << "10/13" << "10/26" << 12 << qint64(25);
+}
+
+void StatsChartTests::dayWindows()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(QString, zone);
+    QFETCH(int, day);
+    ManualClock clock(now, zone);
+    Clock::install(&clock);
+    const std::vector<StatsDay> days = statsDays(14, now);
+    Clock::install(nullptr);
+    QCOMPARE(days.size(), size_t(14));
+    QTEST(days.front().label, "first");
+    QTEST(days.back().label, "last");
+    // Whole days: each ends 1 ms before the next one starts, so nothing falls between them.
+    for (size_t i = 1; i < days.size(); ++i)
+        QCOMPARE(days[i - 1].window.end.addMSecs(1), days[i].window.start);
+    const DayWindow& window = days[size_t(day)].window;
+    QTEST(window.start.msecsTo(window.end.addMSecs(1)) / 3600000, "dayHours");
+}
+
+void StatsChartTests::projectSegmentsTotalsAndNames()
+{
+    Charts charts({{"A", {{"a"}}}, {"B", {{"b"}}}, {"C", {{"c"}}}});
+    charts.use(0, 0, 18 * 60);      // below a tenth of 3h 5m
+    charts.use(1, 0, 18 * 60 + 30); // exactly a tenth
+    charts.use(2, 0, 11100 - 18 * 60 - 18 * 60 - 30);
+    charts.use(2, 0, 7 * 3600 + 59 * 60, 3);
+    const ProjectChartData data = loadProjectChart(charts.tree, 14, *charts.fixture.context);
+    QCOMPARE(data.rows.size(), size_t(14 * 3));
+    QCOMPARE(todaysRow(data, 2, 3).annotation, qint64(11100));
+    QCOMPARE(formatDuration(todaysRow(data, 2, 3).annotation), QStringLiteral(" 3h 5m "));
+    QCOMPARE(todaysRow(data, 0, 3).annotation, qint64(0));
+    QVERIFY(!showsProjectName(dayRatio(todaysRow(data, 0, 3), data.durationPerDay)));
+    QVERIFY(!showsProjectName(dayRatio(todaysRow(data, 1, 3), data.durationPerDay)));
+    QVERIFY(showsProjectName(dayRatio(todaysRow(data, 2, 3), data.durationPerDay)));
+    QCOMPARE(data.durationPeriodMaxHour, qint64(7));
+    QCOMPARE(data.rows.front().name, QStringLiteral("12/5"));
+    QCOMPARE(data.durationPerDay.value(QStringLiteral("12/5")), qint64(0));
+}
+
+void StatsChartTests::projectChartRowsPerShownProject_data()
+{
+    QTest::addColumn<QList<ProjectSpec>>("projects");
+    QTest::addColumn<bool>("isShowArchived");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<qint64>("todaysTotal");
+    QTest::newRow("no project") << QList<ProjectSpec>{} << false << QStringList{} << qint64(0);
+    QTest::newRow("a project without filters still has its segments")
+        << QList<ProjectSpec>{{"Work", {{"w"}}}, {"Empty", {}}} << false << QStringList{"Work", "Empty"}
+        << qint64(600);
+    QTest::newRow("a switched-off filter counts nowhere")
+        << QList<ProjectSpec>{{"Work", {{"w", 100, false}}}, {"Home", {{"h"}}}} << false
+        << QStringList{"Work", "Home"} << qint64(300);
+    QTest::newRow("archived hidden") << QList<ProjectSpec>{{"Work", {{"w"}}}, {"Old", {{"o"}}, true}} << false
+                                     << QStringList{"Work"} << qint64(600);
+    QTest::newRow("archived shown") << QList<ProjectSpec>{{"Work", {{"w"}}}, {"Old", {{"o"}}, true}} << true
+                                    << QStringList{"Work", "Old"} << qint64(900);
+}
+
+void StatsChartTests::projectChartRowsPerShownProject()
+{
+    QFETCH(QList<ProjectSpec>, projects);
+    QFETCH(bool, isShowArchived);
+    QFETCH(QStringList, shown);
+    Charts charts(projects);
+    charts.tree.setIsShowArchivedProject(isShowArchived);
+    charts.tree.updateEnabledFilters();
+    for (int i = 0; i < projects.size(); ++i) {
+        if (!projects[i].filters.isEmpty())
+            charts.use(i, 0, i == 0 ? 600 : 300);
+    }
+    const ProjectChartData data = loadProjectChart(charts.tree, 14, *charts.fixture.context);
+    QCOMPARE(data.rows.size(), size_t(14 * shown.size()));
+    QStringList todays;
+    for (int i = 0; i < shown.size(); ++i)
+        todays << todaysRow(data, i, int(shown.size())).projectName;
+    QCOMPARE(todays, shown);
+    if (!shown.isEmpty())
+        QTEST(data.rows.back().annotation, "todaysTotal");
+}
+
+void StatsChartTests::percentageHeights()
+{
+    Charts charts({{"A", {{"a"}}}, {"B", {{"b"}}}});
+    charts.use(0, 0, 2 * 3600);
+    charts.use(1, 0, 6 * 3600);
+    const ProjectChartData data = loadProjectChart(charts.tree, 14, *charts.fixture.context);
+    QCOMPARE(segmentHeight(todaysRow(data, 0, 2), data.durationPerDay, true), 25.0);
+    QCOMPARE(segmentHeight(todaysRow(data, 1, 2), data.durationPerDay, true), 75.0);
+    QCOMPARE(segmentHeight(todaysRow(data, 1, 2), data.durationPerDay, false), 6.0);
+    QCOMPARE(segmentHeight(data.rows.front(), data.durationPerDay, true), 0.0); // an empty day
+}
+
+void StatsChartTests::productivityPerDay_data()
+{
+    QTest::addColumn<QList<ProjectSpec>>("projects");
+    QTest::addColumn<QList<qint64>>("seconds"); // per project, under its first filter
+    QTest::addColumn<int>("percent");
+    QTest::newRow("weighted by time") << QList<ProjectSpec>{{"A", {{"a", 100}}}, {"B", {{"b", 0}}}}
+                                      << QList<qint64>{3600, 3 * 3600} << 25;
+    QTest::newRow("9 s rated 90 is 90") << QList<ProjectSpec>{{"A", {{"a", 90}}}, {"B", {{"b", 0}}}}
+                                        << QList<qint64>{9, 0} << 90;
+    QTest::newRow("a switched-off filter counts nowhere")
+        << QList<ProjectSpec>{{"A", {{"a", 100}}}, {"B", {{"b", 0, false}}}} << QList<qint64>{3600, 3600} << 100;
+    QTest::newRow("an archived project counts nowhere")
+        << QList<ProjectSpec>{{"A", {{"a", 100}}}, {"B", {{"b", 0}}, true}} << QList<qint64>{3600, 3600} << 100;
+    QTest::newRow("a filter without tag name counts nowhere")
+        << QList<ProjectSpec>{{"A", {{"", 100}}}, {"B", {{"b", 0}}}} << QList<qint64>{3600, 0} << 0;
+    QTest::newRow("a day of 0") << QList<ProjectSpec>{{"A", {{"a", 80}}}, {"B", {{"b", 0}}}}
+                                << QList<qint64>{0, 0} << 0;
+}
+
+void StatsChartTests::productivityPerDay()
+{
+    QFETCH(QList<ProjectSpec>, projects);
+    QFETCH(QList<qint64>, seconds);
+    Charts charts(projects);
+    for (int i = 0; i < projects.size(); ++i)
+        charts.use(i, 0, seconds[i]);
+    const std::vector<BarChartData> rows = loadProductivityChart(charts.tree, 14, *charts.fixture.context);
+    QCOMPARE(rows.size(), size_t(14));
+    QTEST(int(rows.back().annotation), "percent");
+    QCOMPARE(rows.back().value, double(rows.back().annotation));
+    QCOMPARE(rows.front().annotation, qint64(0));
+    QCOMPARE(rows.back().name, QStringLiteral("12/18"));
+}
+
+void StatsChartTests::frameWidth_data()
+{
+    QTest::addColumn<int>("viewWidth");
+    QTest::addColumn<int>("frame");
+    QTest::newRow("0 at start") << 0 << 324;
+    QTest::newRow("negative") << -100 << 324;
+    QTest::newRow("just below") << 299 << 324;
+    QTest::newRow("the bound") << 300 << 324;
+    QTest::newRow("wider") << 500 << 524;
+}
+
+void StatsChartTests::frameWidth()
+{
+    QFETCH(int, viewWidth);
+    QTEST(statsChartFrameWidth(viewWidth), "frame");
+}
+
+void StatsChartTests::viewReloadsOnItsTriggersOnly()
+{
+    Charts charts({{"A", {{"a"}}}, {"B", {{"b"}}}});
+    ContentViewState state;
+    StatsChartView view(StatsChartView::Kind::projects, state, charts.tree, *charts.fixture.context);
+    QSignalSpy reloads(&view, &StatsChartView::reloaded);
+    view.show();
+    QCOMPARE(reloads.count(), 1);
+    state.toggleForceUpdate();
+    charts.tree.setIsShowArchivedProject(true);
+    charts.tree.modifyProjects([](QList<ProjectTreeItem>& projects) { projects[0].isExpanded = false; });
+    QCOMPARE(reloads.count(), 4);
+    charts.use(0, 0, 3600);
+    view.percentageSwitch()->setChecked(true);
+    state.setMinSelectedDate(kNow.addDays(-3));
+    QCOMPARE(reloads.count(), 4);
+    QVERIFY(view.overlayTexts().isEmpty()); // the switch only redraws what was loaded
+}
+
+void StatsChartTests::viewWritesTheLowerBoundBack()
+{
+    Charts charts({{"A", {{"a"}}}, {"B", {{"b"}}}});
+    ContentViewState state;
+    state.setProductivityViewWidth(120);
+    StatsChartView view(StatsChartView::Kind::productivity, state, charts.tree, *charts.fixture.context);
+    view.resize(800, 500);
+    view.show();
+    QCOMPARE(view.chartView()->parentWidget()->width(), 324);
+    state.setProductivityViewWidth(100);
+    QCOMPARE(state.productivityViewWidth(), 300);
+    state.setProductivityViewWidth(400);
+    QCOMPARE(view.chartView()->parentWidget()->width(), 424);
+}
+
+void StatsChartTests::namesAreNeverMarkup()
+{
+    const QString name = QStringLiteral("<i>R&amp;D</i>");
+    Charts charts({{name, {{"a"}}}, {"B", {{"b"}}}});
+    charts.use(0, 0, 3600);
+    ContentViewState state;
+    StatsChartView view(StatsChartView::Kind::projects, state, charts.tree, *charts.fixture.context);
+    view.show();
+    QVERIFY(view.overlayTexts().contains(name));
+    QStringList legend;
+    for (QGraphicsItem* item : view.chartView()->scene()->items()) {
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+            legend << text->toPlainText();
+    }
+    QVERIFY(legend.contains(name));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    StatsChartTests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "tst_statscharts.moc"
