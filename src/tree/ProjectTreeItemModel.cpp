@@ -180,7 +180,8 @@ QVariant ProjectTreeItemModel::data(const QModelIndex& index, int role) const
     const QString durationText = isRoot && duration == 0 ? QString() : formatDuration(duration);
     switch (role) {
     case Qt::DisplayRole: return name;
-    case Qt::ToolTipRole: return name;
+    // Rich text around the escaped name: a tooltip would take markup in a name for its own.
+    case Qt::ToolTipRole: return QStringLiteral("<p style='white-space:pre'>") + name.toHtmlEscaped() + QStringLiteral("</p>");
     case Qt::AccessibleTextRole: return durationText.trimmed().isEmpty() ? name : name + QLatin1Char(',') + durationText;
     case IdRole: return id(index);
     case KindRole: return int(kind(index));

@@ -17,3 +17,34 @@ private slots:
     void refusedDrops();
     void editsFollowWithoutReset();
 };
+
+class TreeViewTests final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void clicksSelectAndEnable_data();
+    void clicksSelectAndEnable();
+    void rightClickKeepsTheSelection();
+    void clicksKeepExpansionAndSelection();
+    void showAndHideArchived();
+    void rebuildRestoresSelectionAndExpansion();
+    void relaunchKeepsOrderExpansionAndArchive();
+    void rowMenus();
+    void namesArePlainText();
+};
+
+class ProjectEditorTests final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void nameRule_data();
+    void nameRule();
+    void newProject();
+    void builtInProject();
+    void archiveAndRename();
+    void cancelChangesNothing();
+    void deleteCascades();
+    void failedSaveWritesTheOldValuesBack();
+    void missingProject();
+    void windowsFromTheTree();
+};

@@ -1,0 +1,47 @@
+#include "tree/EditorWindows.h"
+
+#include "tree/ProjectEditView.h"
+#include "widgets/FloatingWindow.h"
+#include "widgets/LayoutConstants.h"
+
+#include <QCoreApplication>
+
+namespace vemo {
+
+namespace {
+
+QString windowTitle(const char* text) { return QCoreApplication::translate("vemo::ProjectTreeView", text); }
+
+QPoint originOffsetFor(int referenceHeight) { return QPoint(10, -(referenceHeight / 2 + 15)); }
+
+std::function<void()> closeThen(std::function<void()> closeWindow, std::function<void()> afterClose)
+{
+    return [closeWindow = std::move(closeWindow), afterClose = std::move(afterClose)] {
+        closeWindow();
+        if (afterClose)
+            afterClose();
+    };
+}
+
+} // namespace
+
+QPoint projectEditorOriginOffset() { return originOffsetFor(layout::projectEditWindowRect.height()); }
+
+QPoint filterEditorOriginOffset() { return originOffsetFor(layout::filterEditWindowRect.height()); }
+
+FloatingWindow* openProjectEditorWindow(ProjectTreeViewModel& treeModel, std::optional<QUuid> projectId,
+                                        ModelContext& modelContext, const EditorServices& services,
+                                        std::function<void()> afterClose, QPoint originOffset)
+{
+    const QString title = projectId ? windowTitle("Edit Project") : windowTitle("New Project");
+    const auto makeView = [&](std::function<void()> closeWindow) {
+        return new ProjectEditView(treeModel, projectId, closeThen(std::move(closeWindow), afterClose), modelContext,
+                                   services);
+    };
+    FloatingWindow* window =
+        openFloatingWindow(title, makeView, layout::projectEditWindowRect.size(), originOffset);
+    window->setAccessibleName(title);
+    return window;
+}
+
+} // namespace vemo
