@@ -1,5 +1,6 @@
 #include "tree/EditorWindows.h"
 
+#include "tree/FilterEditView.h"
 #include "tree/ProjectEditView.h"
 #include "widgets/FloatingWindow.h"
 #include "widgets/LayoutConstants.h"
@@ -40,6 +41,37 @@ FloatingWindow* openProjectEditorWindow(ProjectTreeViewModel& treeModel, std::op
     };
     FloatingWindow* window =
         openFloatingWindow(title, makeView, layout::projectEditWindowRect.size(), originOffset);
+    window->setAccessibleName(title);
+    return window;
+}
+
+FloatingWindow* openFilterEditorWindow(ProjectTreeViewModel& treeModel, const QUuid& projectId,
+                                       std::optional<QUuid> filterId, ModelContext& modelContext,
+                                       ContentViewState& state, const EditorServices& services,
+                                       std::function<void()> afterClose)
+{
+    const QString title = filterId ? windowTitle("Edit Filter") : windowTitle("New Filter");
+    const auto makeView = [&](std::function<void()> closeWindow) {
+        return new FilterEditView(treeModel, projectId, filterId, closeThen(std::move(closeWindow), afterClose),
+                                  modelContext, state, services);
+    };
+    FloatingWindow* window =
+        openFloatingWindow(title, makeView, layout::filterEditWindowRect.size(), filterEditorOriginOffset());
+    window->setAccessibleName(title);
+    return window;
+}
+
+FloatingWindow* openPrefilledFilterEditorWindow(const QString& title, ProjectTreeViewModel& treeModel,
+                                                const QUuid& projectId, const FilterPrefill& prefill,
+                                                ModelContext& modelContext, ContentViewState& state,
+                                                const EditorServices& services, std::function<void()> afterClose)
+{
+    const auto makeView = [&](std::function<void()> closeWindow) {
+        return new FilterEditView(treeModel, projectId, prefill, closeThen(std::move(closeWindow), afterClose),
+                                  modelContext, state, services);
+    };
+    FloatingWindow* window =
+        openFloatingWindow(title, makeView, layout::filterEditWindowRect.size(), filterEditorOriginOffset());
     window->setAccessibleName(title);
     return window;
 }

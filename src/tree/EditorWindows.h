@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tree/EditorServices.h"
+#include "tree/FilterEditView.h"
 
 #include <QPoint>
 #include <QUuid>
@@ -26,4 +27,15 @@ QPoint filterEditorOriginOffset();
 FloatingWindow* openProjectEditorWindow(ProjectTreeViewModel& treeModel, std::optional<QUuid> projectId,
                                         ModelContext& modelContext, const EditorServices& services,
                                         std::function<void()> afterClose, QPoint originOffset);
+
+FloatingWindow* openFilterEditorWindow(ProjectTreeViewModel& treeModel, const QUuid& projectId,
+                                       std::optional<QUuid> filterId, ModelContext& modelContext,
+                                       ContentViewState& state, const EditorServices& services,
+                                       std::function<void()> afterClose);
+// A new filter of `projectId` prefilled with `prefill`, in a window titled `title`.
+FloatingWindow* openPrefilledFilterEditorWindow(const QString& title, ProjectTreeViewModel& treeModel,
+                                                const QUuid& projectId, const FilterPrefill& prefill,
+                                                ModelContext& modelContext, ContentViewState& state,
+                                                const EditorServices& services, std::function<void()> afterClose);
+
 } // namespace vemo

@@ -178,6 +178,10 @@ ProjectTreeView::ProjectTreeView(ProjectTreeViewModel& treeModel, ContentViewSta
     });
     connect(this, &ProjectTreeView::newProjectRequested, this, [this] { openProjectWindow(std::nullopt); });
     connect(this, &ProjectTreeView::editProjectRequested, this, [this](const QUuid& id) { openProjectWindow(id); });
+    connect(this, &ProjectTreeView::newFilterRequested, this,
+            [this](const QUuid& projectId) { openFilterWindow(projectId, std::nullopt); });
+    connect(this, &ProjectTreeView::editFilterRequested, this,
+            [this](const QUuid& projectId, const QUuid& filterId) { openFilterWindow(projectId, filterId); });
     connect(&ApplicationState::shared(), &ApplicationState::isBackgroundChanged, viewport(),
             qOverload<>(&QWidget::update));
 
@@ -246,6 +250,12 @@ FloatingWindow* ProjectTreeView::openProjectWindow(std::optional<QUuid> projectI
                                                      [this] { closeEditorWindow(); }, projectEditorOriginOffset());
     window->setObjectName(QStringLiteral("EditProjectWindow"));
     return window;
+}
+
+FloatingWindow* ProjectTreeView::openFilterWindow(const QUuid& projectId, std::optional<QUuid> filterId)
+{
+    return openFilterEditorWindow(m_treeModel, projectId, filterId, m_modelContext, m_state, m_services,
+                                  [this] { closeEditorWindow(); });
 }
 
 // The window is closed by then; the tree is saved as the editor left it.

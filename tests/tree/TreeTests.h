@@ -48,3 +48,22 @@ private slots:
     void missingProject();
     void windowsFromTheTree();
 };
+
+class FilterEditorTests final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void inputRules_data();
+    void inputRules();
+    void newFilterRulesSeeTrimmedTexts_data();
+    void newFilterRulesSeeTrimmedTexts();
+    void marksAndPlaceholdersFollowSwitches();
+    void newFilterIsStoredTrimmedOnce();
+    void editKeepsValuesOutsideThePickers();
+    void builtInFilter();
+    void deleteCascades();
+    void failedSaveWritesTheOldValuesBack();
+    void chooser_data();
+    void chooser();
+    void prefilled();
+};

@@ -27,5 +27,6 @@ int main(int argc, char** argv)
     status |= run<TreeModelTests>(argc, argv);
     status |= run<TreeViewTests>(argc, argv);
     status |= run<ProjectEditorTests>(argc, argv);
+    status |= run<FilterEditorTests>(argc, argv);
     return status;
 }

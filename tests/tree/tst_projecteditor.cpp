@@ -254,6 +254,12 @@ void ProjectEditorTests::windowsFromTheTree()
     QCOMPARE(created->geometry().bottom() + 1, 705);
     QPointer<FloatingWindow> edited = fixture.view->openProjectWindow(fixture.projectId(QStringLiteral("Work")));
     QCOMPARE(edited->windowTitle(), QStringLiteral("Edit Project"));
+    QPointer<FloatingWindow> filter = fixture.view->openFilterWindow(fixture.projectId(QStringLiteral("Work")), std::nullopt);
+    QCOMPARE(filter->windowTitle(), QStringLiteral("New Filter"));
+    QVERIFY(filter->objectName().isEmpty());
+    QCOMPARE(filter->geometry().left(), 510);
+    QCOMPARE(filter->geometry().bottom() + 1, 825);
+    filter->close();
 
     fixture.settings->setSavedProjectTree(QByteArray("[]"));
     const bool forceUpdate = fixture.state.forceUpdate();
