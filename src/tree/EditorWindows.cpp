@@ -6,6 +6,11 @@
 #include "widgets/LayoutConstants.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace vemo {
 
@@ -14,6 +19,20 @@ namespace {
 QString windowTitle(const char* text) { return QCoreApplication::translate("vemo::ProjectTreeView", text); }
 
 QPoint originOffsetFor(int referenceHeight) { return QPoint(10, -(referenceHeight / 2 + 15)); }
+
+// Near a screen edge the window moves in so that all of it shows.
+FloatingWindow* keptOnScreen(FloatingWindow* window)
+{
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        return window;
+    const QRect available = screen->availableGeometry();
+    QRect frame = window->geometry();
+    frame.moveLeft(std::clamp(frame.left(), available.left(), std::max(available.left(), available.right() - frame.width() + 1)));
+    frame.moveTop(std::clamp(frame.top(), available.top(), std::max(available.top(), available.bottom() - frame.height() + 1)));
+    window->setGeometry(frame);
+    return window;
+}
 
 std::function<void()> closeThen(std::function<void()> closeWindow, std::function<void()> afterClose)
 {
@@ -40,7 +59,7 @@ FloatingWindow* openProjectEditorWindow(ProjectTreeViewModel& treeModel, std::op
                                    services);
     };
     FloatingWindow* window =
-        openFloatingWindow(title, makeView, layout::projectEditWindowRect.size(), originOffset);
+        keptOnScreen(openFloatingWindow(title, makeView, layout::projectEditWindowRect.size(), originOffset));
     window->setAccessibleName(title);
     return window;
 }
@@ -56,7 +75,7 @@ FloatingWindow* openFilterEditorWindow(ProjectTreeViewModel& treeModel, const QU
                                   modelContext, state, services);
     };
     FloatingWindow* window =
-        openFloatingWindow(title, makeView, layout::filterEditWindowRect.size(), filterEditorOriginOffset());
+        keptOnScreen(openFloatingWindow(title, makeView, layout::filterEditWindowRect.size(), filterEditorOriginOffset()));
     window->setAccessibleName(title);
     return window;
 }
@@ -71,7 +90,7 @@ FloatingWindow* openPrefilledFilterEditorWindow(const QString& title, ProjectTre
                                   modelContext, state, services);
     };
     FloatingWindow* window =
-        openFloatingWindow(title, makeView, layout::filterEditWindowRect.size(), filterEditorOriginOffset());
+        keptOnScreen(openFloatingWindow(title, makeView, layout::filterEditWindowRect.size(), filterEditorOriginOffset()));
     window->setAccessibleName(title);
     return window;
 }

@@ -157,7 +157,8 @@ void FilterEditView::buildForm()
     const auto addHeader = [&](const QString& title, const QString& subtitle) {
         const FormRow row = makeFormRow(labelWidth, controlWidth);
         row.labelColumn->addWidget(groupLabel(title));
-        row.controlColumn->addWidget(groupLabel(subtitle));
+        if (!subtitle.isEmpty())
+            row.controlColumn->addWidget(groupLabel(subtitle));
         row.controlColumn->addStretch();
         form->addWidget(row.row);
     };

@@ -67,3 +67,10 @@ private slots:
     void chooser();
     void prefilled();
 };
+
+class TreePathTests final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void newProjectAndFilterClassifyACapture();
+};

@@ -28,5 +28,6 @@ int main(int argc, char** argv)
     status |= run<TreeViewTests>(argc, argv);
     status |= run<ProjectEditorTests>(argc, argv);
     status |= run<FilterEditorTests>(argc, argv);
+    status |= run<TreePathTests>(argc, argv);
     return status;
 }

@@ -8,6 +8,7 @@
 #include "widgets/FloatingWindow.h"
 
 #include <QCheckBox>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -244,22 +245,28 @@ void ProjectEditorTests::missingProject()
 void ProjectEditorTests::windowsFromTheTree()
 {
     EditorFixture fixture;
-    const QPoint pointer(500, 600);
+    const QPoint pointer(200, 250);
     QCursor::setPos(pointer);
     QPointer<FloatingWindow> created = fixture.view->openProjectWindow(std::nullopt);
     QCOMPARE(created->windowTitle(), QStringLiteral("New Project"));
     QCOMPARE(created->objectName(), QStringLiteral("EditProjectWindow"));
     // Its lower-left corner 10 right of the pointer and 105 below it (Qt's y grows downwards).
-    QCOMPARE(created->geometry().left(), 510);
-    QCOMPARE(created->geometry().bottom() + 1, 705);
+    QCOMPARE(created->geometry().left(), 210);
+    QCOMPARE(created->geometry().bottom() + 1, 355);
     QPointer<FloatingWindow> edited = fixture.view->openProjectWindow(fixture.projectId(QStringLiteral("Work")));
     QCOMPARE(edited->windowTitle(), QStringLiteral("Edit Project"));
     QPointer<FloatingWindow> filter = fixture.view->openFilterWindow(fixture.projectId(QStringLiteral("Work")), std::nullopt);
     QCOMPARE(filter->windowTitle(), QStringLiteral("New Filter"));
     QVERIFY(filter->objectName().isEmpty());
-    QCOMPARE(filter->geometry().left(), 510);
-    QCOMPARE(filter->geometry().bottom() + 1, 825);
+    QCOMPARE(filter->geometry().left(), 210);
+    QCOMPARE(filter->geometry().bottom() + 1, 475);
     filter->close();
+    // Near the screen's corner the window moves in.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCursor::setPos(screen.bottomRight() - QPoint(5, 5));
+    QPointer<FloatingWindow> cornered = fixture.view->openFilterWindow(fixture.projectId(QStringLiteral("Work")), std::nullopt);
+    QVERIFY(screen.contains(cornered->geometry()));
+    cornered->close();
 
     fixture.settings->setSavedProjectTree(QByteArray("[]"));
     const bool forceUpdate = fixture.state.forceUpdate();
