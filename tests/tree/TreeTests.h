@@ -65,6 +65,7 @@ private slots:
     void failedSaveWritesTheOldValuesBack();
     void chooser_data();
     void chooser();
+    void chooserListsInstalledApplications();
     void prefilled();
 };
 

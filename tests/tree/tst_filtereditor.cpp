@@ -3,10 +3,15 @@
 
 #include "storage/ProjectQueries.h"
 #include "support/StdoutCapture.h"
+#include "platform/DesktopEntries.h"
+#include "tree/ApplicationChooser.h"
 #include "tree/FilterEditView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -310,6 +315,35 @@ void FilterEditorTests::chooser()
     QCOMPARE(editor->applicationNameLabel()->text(), appName);
     QCOMPARE(editor->tagNameField()->text(), QStringLiteral("Mail"));
     QCOMPARE(editor->expressionField(0)->text(), QStringLiteral("inbox"));
+}
+
+void FilterEditorTests::chooserListsInstalledApplications()
+{
+    QTemporaryDir data;
+    QDir(data.path()).mkpath(QStringLiteral("applications/sub"));
+    const auto write = [&](const QString& file, const QByteArray& type, const QByteArray& name) {
+        QFile entry(data.filePath(QStringLiteral("applications/") + file));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=" + type + "\nName=" + name + "\nExec=x\n");
+    };
+    write(QStringLiteral("zed.desktop"), "Application", "Zed");
+    write(QStringLiteral("sub/alpha.desktop"), "Application", "Alpha");
+    write(QStringLiteral("site.desktop"), "Link", "A site");
+    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", data.path().toUtf8());
+    ApplicationChooser chooser;
+
+    QCOMPARE(chooser.windowTitle(), QStringLiteral("Select Application"));
+    QCOMPARE(chooser.list()->count(), 2);
+    QCOMPARE(chooser.list()->item(0)->text(), QStringLiteral("Alpha"));
+    QCOMPARE(chooser.list()->item(1)->text(), QStringLiteral("Zed"));
+    chooser.list()->setCurrentRow(0);
+    chooser.accept();
+    const std::optional<AppEntry> chosen = readDesktopEntryFile(chooser.chosenPath());
+    qputenv("XDG_DATA_DIRS", dataDirs);
+    QVERIFY(chosen);
+    QCOMPARE(chosen->bundleId, QStringLiteral("sub-alpha"));
+    QCOMPARE(chosen->name, QStringLiteral("Alpha"));
 }
 
 void FilterEditorTests::prefilled()
