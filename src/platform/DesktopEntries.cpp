@@ -433,6 +433,42 @@ std::optional<AppEntry> findDesktopEntry(const QString& bundleId)
     return std::nullopt;
 }
 
+QString desktopEntryPath(const QString& bundleId)
+{
+    if (!isUsableId(bundleId))
+        return {};
+    const QStringList suffixes = localeSuffixes(messagesLocaleName());
+    for (const ApplicationFolder& folder : foldersInPrecedence()) {
+        QStringList candidates;
+        candidateFiles(folder.path, bundleId, 0, candidates);
+        for (const QString& path : candidates) {
+            if (readDesktopEntry(path, bundleId, suffixes))
+                return path;
+        }
+    }
+    return {};
+}
+
+std::optional<AppEntry> readDesktopEntryFile(const QString& path)
+{
+    if (!path.endsWith(kDesktopSuffix))
+        return std::nullopt;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QString id = baseName(absolute);
+    for (const ApplicationFolder& folder : applicationFolders()) {
+        const QString prefix = QDir(folder.path).absolutePath() + QLatin1Char('/');
+        if (absolute.startsWith(prefix)) {
+            id = absolute.mid(prefix.size()).replace(QLatin1Char('/'), QLatin1Char('-'));
+            break;
+        }
+    }
+    id.chop(kDesktopSuffix.size());
+    const std::optional<ParsedEntry> parsed = readDesktopEntry(absolute, id, localeSuffixes(messagesLocaleName()));
+    if (!parsed)
+        return std::nullopt;
+    return parsed->entry;
+}
+
 QStringList listInstalledAppBundleIds()
 {
     return DesktopEntries().installedAppBundleIds();

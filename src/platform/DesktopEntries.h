@@ -72,4 +72,12 @@ std::optional<AppEntry> findDesktopEntry(const QString& bundleId);
 // The installed applications' identifiers in discovery order, duplicates kept.
 QStringList listInstalledAppBundleIds();
 
+// The file of the entry with this desktop-file ID in the default folders, or empty.
+QString desktopEntryPath(const QString& bundleId);
+
+// The application entry in the file at `path`, wherever it lies: its desktop-file ID is its
+// path below an `applications` folder with "/" as "-", else its file name, without
+// ".desktop". Nothing when the file is no valid entry of Type=Application.
+std::optional<AppEntry> readDesktopEntryFile(const QString& path);
+
 } // namespace vemo

@@ -202,7 +202,7 @@ void ContentViewController::updateTreeDurations()
         return;
     const auto usages = fetchTagUsages(m_state.minSelectedDate(), m_state.maxSelectedDate(), m_modelContext);
     qint64 total = 0;
-    m_treeModel.modifyProjects([&](QList<ProjectTreeItem>& projects) {
+    m_treeModel.modifyDurations([&](QList<ProjectTreeItem>& projects) {
         total = totalTreeDurations(projects, usages, m_treeModel.isShowArchivedProject());
     });
     m_treeModel.setDurationTotal(total);

@@ -18,6 +18,7 @@ class ContentViewState;
 class ModelContext;
 class Productivity;
 class ProjectTreeViewModel;
+class UsageEventSender;
 
 // The main window's start-up sequence, its two timers and its reactions to changes of its
 // state, without any widget. The window hosts one controller and one ContentViewState; the
@@ -45,6 +46,8 @@ public:
         std::function<QStringList()> listInstalledAppBundleIds;
         // The icon of an installed application; a null icon when it has none.
         std::function<QIcon(const QString& bundleId)> applicationIcon;
+        // Where the editors' usage events go; none: they are not sent.
+        UsageEventSender* usageEvents = nullptr;
     };
 
     ContentViewController(ContentViewState& state, ProjectTreeViewModel& treeModel, ModelContext& modelContext,
@@ -56,6 +59,7 @@ public:
     ProjectTreeViewModel& treeModel() { return m_treeModel; }
     ModelContext& modelContext() { return m_modelContext; }
     ApplicationSettings& settings() { return m_settings; }
+    UsageEventSender* usageEvents() const { return m_services.usageEvents; }
 
     // The appearance sequence; the window runs it every time it is shown. It resets the
     // range to today, reloads the tree and starts neither a second capture timer nor a

@@ -8,6 +8,8 @@
 #include "statistics/ActivityView.h"
 #include "statistics/StatsChartView.h"
 #include "statistics/UsagePageView.h"
+#include "tree/EditorWindows.h"
+#include "tree/ProjectTreeView.h"
 #include "widgets/FloatingWindow.h"
 #include "widgets/LayoutConstants.h"
 #include "widgets/SymbolIcons.h"
@@ -178,8 +180,7 @@ void MainWindow::buildToolbar()
     m_newProjectButton->setIconSize(QSize(kToolbarSymbolSize, kToolbarSymbolSize));
     m_newProjectButton->setIcon(symbolIcon(QStringLiteral("folder.badge.plus")));
     m_newProjectButton->setAccessibleName(tr("New Project"));
-    // Present but disabled: the project editor it opens is not part of the program yet.
-    m_newProjectButton->setEnabled(false);
+    connect(m_newProjectButton, &QToolButton::clicked, this, &MainWindow::openNewProjectWindow);
     cells->addWidget(m_newProjectButton, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
 
     m_dateBar = new DateBar(m_state);
@@ -246,7 +247,9 @@ QWidget* MainWindow::buildSidebar()
     });
     layout->addWidget(m_sidebarList);
 
-    layout->addWidget(placeholder("ProjectTreeView"), 1);
+    m_treeView = new ProjectTreeView(m_treeModel, m_state, m_controller.modelContext(), m_controller.settings(),
+                                     editorServices());
+    layout->addWidget(m_treeView, 1);
     return sidebar;
 }
 
@@ -376,6 +379,20 @@ void MainWindow::openDatePicker()
     };
     m_secondWindowController = openFloatingWindow(tr("Date"), makeView, size, QPoint(-size.width() / 2, -size.height()),
                                                   m_floatingWindowActions);
+}
+
+EditorServices MainWindow::editorServices() const
+{
+    EditorServices services;
+    services.usageEvents = m_controller.usageEvents();
+    return services;
+}
+
+// Unlike the tree's editors, this one leaves the tree unsaved: its close action only reloads.
+void MainWindow::openNewProjectWindow()
+{
+    openProjectEditorWindow(m_treeModel, std::nullopt, m_controller.modelContext(), editorServices(),
+                            [this] { m_state.toggleForceUpdate(); }, QPoint(30, -(layout::projectEditWindowRect.height() + 60)));
 }
 
 FloatingWindow* MainWindow::datePickerWindow() const { return m_secondWindowController; }

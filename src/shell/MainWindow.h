@@ -1,6 +1,7 @@
 #pragma once
 
 #include "statistics/UsageAggregation.h"
+#include "tree/EditorServices.h"
 #include "widgets/MenuItems.h"
 
 #include <QList>
@@ -21,6 +22,7 @@ class ContentViewController;
 class ContentViewState;
 class DateBar;
 class FloatingWindow;
+class ProjectTreeView;
 class ProjectTreeViewModel;
 
 // The main window: a toolbar with the new-project button, the date bar and the search field
@@ -45,6 +47,8 @@ public:
     void refresh();
     // Opens a date-range window hanging centred below the pointer.
     void openDatePicker();
+    // The project editor of the toolbar's New Project button, hanging right below the pointer.
+    void openNewProjectWindow();
     // The last date-range window opened, while it is open.
     FloatingWindow* datePickerWindow() const;
     // Actions whose shortcuts work in the floating windows this window opens too.
@@ -58,6 +62,7 @@ public:
     void updateProductivityViewWidth();
 
     QListWidget* sidebarList() const { return m_sidebarList; }
+    ProjectTreeView* treeView() const { return m_treeView; }
     QToolButton* newProjectButton() const { return m_newProjectButton; }
     DateBar* dateBar() const { return m_dateBar; }
     QLineEdit* searchField() const { return m_searchField; }
@@ -88,6 +93,7 @@ private:
     void updateDetailColumn();
     QWidget* makeGettingStartedHint();
     QWidget* makeUsagePage(UsagePageKind kind);
+    EditorServices editorServices() const;
     ContentKind contentKind() const;
 
     ContentViewState& m_state;
@@ -98,6 +104,7 @@ private:
     QLineEdit* m_searchField = nullptr;
     QSplitter* m_splitter = nullptr;
     QListWidget* m_sidebarList = nullptr;
+    ProjectTreeView* m_treeView = nullptr;
     QList<QLabel*> m_sectionSymbols;
     QVBoxLayout* m_contentLayout = nullptr;
     QVBoxLayout* m_detailLayout = nullptr;

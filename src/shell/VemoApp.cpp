@@ -80,6 +80,7 @@ VemoApp::VemoApp(std::unique_ptr<ModelContext> modelContext, QObject* parent)
         return m_catalog.installedAppBundleIds();
     };
     services.applicationIcon = [](const QString& bundleId) { return applicationIcon(bundleId).value_or(QIcon()); };
+    services.usageEvents = &m_usageEvents;
     m_controller = std::make_unique<ContentViewController>(m_state, m_treeModel, *m_sharedModelContainer,
                                                            m_productivityModel, ApplicationSettings::shared(),
                                                            std::move(services));

@@ -325,7 +325,7 @@ void MainWindowTests::pauseAndResume()
     QCOMPARE(symbolImage(capture->icon()), pause);
 }
 
-// Only the two day buttons carry identifiers; the new-project button is there, disabled.
+// Only the two day buttons carry identifiers; the new-project button is there, enabled.
 void MainWindowTests::toolbarIdentifiers()
 {
     DateBar* bar = m_window->dateBar();
@@ -338,7 +338,7 @@ void MainWindowTests::toolbarIdentifiers()
     }
     QToolButton* newProject = m_window->newProjectButton();
     QVERIFY(newProject->isVisible());
-    QVERIFY(!newProject->isEnabled());
+    QVERIFY(newProject->isEnabled());
     QVERIFY(newProject->objectName().isEmpty());
     QVERIFY(!newProject->icon().isNull());
 }
