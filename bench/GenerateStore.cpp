@@ -16,21 +16,23 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes a new Vemo store filled with a generated year of data."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("path"), QStringLiteral("The store file to create; it must not exist."));
+    parser.addPositionalArgument(QStringLiteral("path"),
+                                 QStringLiteral("The store file to create; it must not exist."));
     const YearOfDataOptions defaults;
-    const QCommandLineOption days(QStringLiteral("days"), QStringLiteral("Number of days (default %1).").arg(defaults.days),
-                                  QStringLiteral("n"));
+    const QCommandLineOption days(
+        QStringLiteral("days"), QStringLiteral("Number of days (default %1).").arg(defaults.days), QStringLiteral("n"));
     const QCommandLineOption activities(QStringLiteral("activities"),
                                         QStringLiteral("Number of activities (default %1).").arg(defaults.activities),
                                         QStringLiteral("n"));
-    const QCommandLineOption lastDay(QStringLiteral("last-day"),
-                                     QStringLiteral("The last day, YYYY-MM-DD (default %1).")
-                                         .arg(defaults.lastDay.toString(Qt::ISODate)),
-                                     QStringLiteral("date"));
+    const QCommandLineOption lastDay(
+        QStringLiteral("last-day"),
+        QStringLiteral("The last day, YYYY-MM-DD (default %1).").arg(defaults.lastDay.toString(Qt::ISODate)),
+        QStringLiteral("date"));
     const QCommandLineOption timeZone(QStringLiteral("time-zone"),
                                       QStringLiteral("Time zone of the days (default %1).").arg(defaults.timeZoneId),
                                       QStringLiteral("id"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the generator."), QStringLiteral("n"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the generator."),
+                                  QStringLiteral("n"));
     parser.addOptions({days, activities, lastDay, timeZone, seed});
     parser.process(application);
     if (parser.positionalArguments().size() != 1)

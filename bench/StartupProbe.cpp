@@ -51,7 +51,7 @@ bool isWindowOf(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t pi
                                nullptr),
         &std::free);
     return property && property->format == 32 && xcb_get_property_value_length(property.get()) == 4
-        && *static_cast<const uint32_t*>(xcb_get_property_value(property.get())) == uint32_t(pid);
+           && *static_cast<const uint32_t*>(xcb_get_property_value(property.get())) == uint32_t(pid);
 }
 
 long statusKiB(pid_t pid, const char* field)

@@ -56,7 +56,8 @@ struct BenchStore {
         context = ModelContext::open(path, &error);
         if (!context)
             qFatal("cannot open the store: %s", qPrintable(error));
-        settingsStore = std::make_unique<QSettings>(directory.filePath(QStringLiteral("Vemo.conf")), QSettings::IniFormat);
+        settingsStore =
+            std::make_unique<QSettings>(directory.filePath(QStringLiteral("Vemo.conf")), QSettings::IniFormat);
         settings = std::make_unique<ApplicationSettings>(settingsStore.get());
 
         QList<ProjectTreeItem> projects;
@@ -186,8 +187,8 @@ void reportFloor(benchmark::State& state, BenchStore& store, const ActivityListQ
                  std::chrono::steady_clock::time_point start)
 {
     const double perIteration =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-        double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()
+        / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     const double floor = floorMilliseconds(store, query);
     state.counters["floor_ms"] = floor;
     state.counters["x_floor"] = perIteration / floor;

@@ -61,7 +61,8 @@ public:
     Scene()
         : m_clock(QDateTime(QDate(2026, 12, 18), QTime(9, 0), Qt::UTC)),
           m_settingsStore(m_directory.filePath(QStringLiteral("Vemo.conf")), QSettings::IniFormat),
-          m_settings(&m_settingsStore), engine(probe, m_catalog, m_runner, m_settings)
+          m_settings(&m_settingsStore),
+          engine(probe, m_catalog, m_runner, m_settings)
     {
         Clock::install(&m_clock);
         QString error;
@@ -74,11 +75,12 @@ public:
         context->insert(work);
         for (int i = 0; i < kFilters; ++i) {
             const bool isRegex = i % 2 == 0;
-            const QString expression = isRegex ? QStringLiteral("^Project %1 [-–] ").arg(i) : QStringLiteral("Topic %1").arg(i);
+            const QString expression =
+                isRegex ? QStringLiteral("^Project %1 [-–] ").arg(i) : QStringLiteral("Topic %1").arg(i);
             const bool preprocess = i % 10 == 0;
-            context->insert(std::make_shared<Filter>(work->id(), QStringLiteral("tag %1").arg(i), QStringLiteral("Editor"),
-                                                     kBundleId, expression, isRegex, QString(), false, 0, 0,
-                                                     preprocess, QStringLiteral("[A-Za-z ]+[0-9]+"), false, QString()));
+            context->insert(std::make_shared<Filter>(
+                work->id(), QStringLiteral("tag %1").arg(i), QStringLiteral("Editor"), kBundleId, expression, isRegex,
+                QString(), false, 0, 0, preprocess, QStringLiteral("[A-Za-z ]+[0-9]+"), false, QString()));
         }
         context->save();
         engine.setJournalPath(captureJournalPath(context->path()));

@@ -8,7 +8,8 @@
 namespace {
 
 const QString title = QStringLiteral("Pull request #4312: Fix the merge of open captures · vemo/vemo - Web Browser");
-const QString japaneseTitle = QStringLiteral("プルリクエスト #4312: 開いているキャプチャの統合を直す · vemo - ウェブブラウザ");
+const QString japaneseTitle =
+    QStringLiteral("プルリクエスト #4312: 開いているキャプチャの統合を直す · vemo - ウェブブラウザ");
 
 void BM_FirstRegexMatchCached(benchmark::State& state)
 {

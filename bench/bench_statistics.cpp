@@ -165,7 +165,8 @@ QByteArray dayBounds(int daysAgo)
 }
 
 // Runs `reload` as the measured loop, then the floor the same number of times, and reports both.
-void measureAgainstFloor(benchmark::State& state, const std::function<void()>& reload, const std::function<qint64()>& floor)
+void measureAgainstFloor(benchmark::State& state, const std::function<void()>& reload,
+                         const std::function<qint64()>& floor)
 {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
@@ -187,7 +188,9 @@ void BM_PageReload(benchmark::State& state, UsagePageKind kind)
     BenchStore& store = benchStore();
     const DayWindow range = store.lastDays(int(state.range(0)));
     RawQuery floor(store.raw, pageSql(kind));
-    floor.bind(1, range.start.toMSecsSinceEpoch()).bind(2, range.end.toMSecsSinceEpoch()).bind(3, enabledFilters(store));
+    floor.bind(1, range.start.toMSecsSinceEpoch())
+        .bind(2, range.end.toMSecsSinceEpoch())
+        .bind(3, enabledFilters(store));
     size_t rows = 0;
     measureAgainstFloor(
         state,
@@ -199,10 +202,26 @@ void BM_PageReload(benchmark::State& state, UsagePageKind kind)
         [&] { return floor.run(); });
     state.counters["rows"] = double(rows);
 }
-BENCHMARK_CAPTURE(BM_PageReload, projects, UsagePageKind::projects)->ArgName("days")->Arg(1)->Arg(30)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PageReload, tags, UsagePageKind::tags)->ArgName("days")->Arg(1)->Arg(30)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PageReload, applications, UsagePageKind::applications)->ArgName("days")->Arg(1)->Arg(30)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PageReload, websites, UsagePageKind::websites)->ArgName("days")->Arg(1)->Arg(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PageReload, projects, UsagePageKind::projects)
+    ->ArgName("days")
+    ->Arg(1)
+    ->Arg(30)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PageReload, tags, UsagePageKind::tags)
+    ->ArgName("days")
+    ->Arg(1)
+    ->Arg(30)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PageReload, applications, UsagePageKind::applications)
+    ->ArgName("days")
+    ->Arg(1)
+    ->Arg(30)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PageReload, websites, UsagePageKind::websites)
+    ->ArgName("days")
+    ->Arg(1)
+    ->Arg(30)
+    ->Unit(benchmark::kMicrosecond);
 
 qint64 residentKilobytes()
 {
@@ -221,7 +240,8 @@ void BM_YearPageReloadMemory(benchmark::State& state)
     loadUsagePage(UsagePageKind::applications, store.tree, range.start, range.end, *store.context);
     const qint64 before = residentKilobytes();
     for (auto _ : state) {
-        const auto data = loadUsagePage(UsagePageKind::applications, store.tree, range.start, range.end, *store.context);
+        const auto data =
+            loadUsagePage(UsagePageKind::applications, store.tree, range.start, range.end, *store.context);
         benchmark::DoNotOptimize(data->durationTotal);
     }
     state.counters["rss_growth_kb"] = double(residentKilobytes() - before);

@@ -4,9 +4,9 @@
 // generated once per run into a temporary folder; the figures include SQLite's work and the
 // record objects' creation.
 #include "model/Clock.h"
+#include "model/DayWindow.h"
 #include "model/Records.h"
 #include "storage/ActivityQueries.h"
-#include "model/DayWindow.h"
 #include "storage/ModelContext.h"
 #include "storage/ProjectQueries.h"
 #include "storage/UsageQueries.h"
@@ -136,9 +136,8 @@ void BM_FetchUsages(benchmark::State& state)
 {
     BenchStore& store = benchStore();
     const DayWindow range = store.readDays(int(state.range(0)));
-    bench::FloorStatement& floor =
-        store.floor->statement(bench::fetchSql(T::staticSchema(),
-                                               "isDeleted = 0 AND createdAt >= ? AND createdAt <= ?"));
+    bench::FloorStatement& floor = store.floor->statement(
+        bench::fetchSql(T::staticSchema(), "isDeleted = 0 AND createdAt >= ? AND createdAt <= ?"));
     floor.bind(1, range.start.toMSecsSinceEpoch());
     floor.bind(2, range.end.toMSecsSinceEpoch());
     runBesideFloor(
@@ -150,17 +149,31 @@ void BM_FetchUsages(benchmark::State& state)
         },
         [&] { return floor.readAll(); });
 }
-BENCHMARK_TEMPLATE(BM_FetchUsages, TagUsage)->ArgName("days")->Arg(1)->Arg(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_FetchUsages, AppUsage)->ArgName("days")->Arg(1)->Arg(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_FetchUsages, WebUsage)->ArgName("days")->Arg(1)->Arg(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_FetchUsages, TagUsage)
+    ->ArgName("days")
+    ->Arg(1)
+    ->Arg(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_FetchUsages, AppUsage)
+    ->ArgName("days")
+    ->Arg(1)
+    ->Arg(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_FetchUsages, WebUsage)
+    ->ArgName("days")
+    ->Arg(1)
+    ->Arg(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_FetchActivitiesOneDay(benchmark::State& state)
 {
     BenchStore& store = benchStore();
     const DayWindow day = store.readDays(1);
-    bench::FloorStatement& floor =
-        store.floor->statement(bench::fetchSql(Activity::staticSchema(),
-                                               "isDeleted = 0 AND startAt >= ? AND startAt <= ? AND endAt <= ?"));
+    bench::FloorStatement& floor = store.floor->statement(
+        bench::fetchSql(Activity::staticSchema(), "isDeleted = 0 AND startAt >= ? AND startAt <= ? AND endAt <= ?"));
     floor.bind(1, day.start.toMSecsSinceEpoch());
     floor.bind(2, day.end.toMSecsSinceEpoch());
     floor.bind(3, day.end.toMSecsSinceEpoch());
@@ -188,11 +201,10 @@ void BM_RecordOneActivity(benchmark::State& state)
     const QString domain = browserFilter->matchExpressionOfUrl();
     QDateTime startAt = store.clock.now();
     for (auto _ : state) {
-        auto activity = std::make_shared<Activity>(browserFilter->projectId(), browserFilter->id(),
-                                                   browserFilter->appName(), browserFilter->appBundleId(),
-                                                   QStringLiteral("Item - Web Browser"),
-                                                   QStringLiteral("https://%1/page").arg(domain), domain, 5, startAt,
-                                                   startAt.addSecs(5));
+        auto activity = std::make_shared<Activity>(
+            browserFilter->projectId(), browserFilter->id(), browserFilter->appName(), browserFilter->appBundleId(),
+            QStringLiteral("Item - Web Browser"), QStringLiteral("https://%1/page").arg(domain), domain, 5, startAt,
+            startAt.addSecs(5));
         context.insert(activity);
         recordUsages(*activity, context);
         startAt = startAt.addMSecs(10);

@@ -8,9 +8,9 @@
 // The fsyncs of each side show apart by file: strace -f -y -e trace=fdatasync,fsync gives
 // "year.store-wal" for the model and "floor.store-wal" for the floor.
 #include "model/Clock.h"
+#include "model/DayWindow.h"
 #include "model/Records.h"
 #include "storage/ActivityQueries.h"
-#include "model/DayWindow.h"
 #include "storage/ModelContext.h"
 #include "storage/ProjectQueries.h"
 #include "storage/UsageQueries.h"
@@ -24,8 +24,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <string>
@@ -229,7 +229,11 @@ void BM_RecordOneActivityVsFloor(benchmark::State& state)
         floorStore.exec("BEGIN IMMEDIATE");
         insertActivity.bind(1, nextActivityPk++).bind(2, id).bind(3, projectId).bind(4, filterId);
         insertActivity.bind(5, appName).bind(6, bundleId).bind(7, floorTitle);
-        insertActivity.bind(8, floorUrl).bind(9, floorDomain).bind(10, 5).bind(11, floorStart).bind(12, floorStart + 5000);
+        insertActivity.bind(8, floorUrl)
+            .bind(9, floorDomain)
+            .bind(10, 5)
+            .bind(11, floorStart)
+            .bind(12, floorStart + 5000);
         insertActivity.bind(13, now).bind(14, now).bind(15, 0);
         for (int i = 16; i <= 20; ++i)
             insertActivity.bindNull(i);
@@ -285,7 +289,8 @@ void BM_RebuildOneDayVsFloor(benchmark::State& state)
             recordColumns.push_back(columnOf(schema, field));
             activityColumns.push_back(columnOf(activitySchema, field));
         }
-        return Kind{recordColumns, activityColumns, floorStore.statement(bench::fetchSql(schema, kRangeRecordsCondition)),
+        return Kind{recordColumns, activityColumns,
+                    floorStore.statement(bench::fetchSql(schema, kRangeRecordsCondition)),
                     floorStore.statement(durationUpdateSql(schema))};
     };
     std::vector<Kind> kinds;

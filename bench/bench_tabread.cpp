@@ -79,9 +79,9 @@ std::optional<xcb_window_t> activateWindowOf(qint64 pid, const QString& title)
         for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
             const std::optional<QByteArray> windowPid = x.property(children[i], netWmPid);
             const std::optional<QByteArray> name = x.property(children[i], netWmName);
-            if (windowPid && windowPid->size() == 4 && name &&
-                *reinterpret_cast<const quint32*>(windowPid->constData()) == quint32(pid) &&
-                QString::fromUtf8(*name) == title)
+            if (windowPid && windowPid->size() == 4 && name
+                && *reinterpret_cast<const quint32*>(windowPid->constData()) == quint32(pid)
+                && QString::fromUtf8(*name) == title)
                 found = children[i];
         }
         std::free(tree);
@@ -91,7 +91,8 @@ std::optional<xcb_window_t> activateWindowOf(qint64 pid, const QString& title)
     const xcb_atom_t netActiveWindow = x.atom("_NET_ACTIVE_WINDOW");
     xcb_change_property(x.connection, XCB_PROP_MODE_REPLACE, x.root(), x.atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 1,
                         &netActiveWindow);
-    xcb_change_property(x.connection, XCB_PROP_MODE_REPLACE, x.root(), netActiveWindow, XCB_ATOM_WINDOW, 32, 1, &*found);
+    xcb_change_property(x.connection, XCB_PROP_MODE_REPLACE, x.root(), netActiveWindow, XCB_ATOM_WINDOW, 32, 1,
+                        &*found);
     xcb_flush(x.connection);
     std::free(xcb_get_input_focus_reply(x.connection, xcb_get_input_focus(x.connection), nullptr));
     return found;
@@ -108,10 +109,14 @@ public:
                                            QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
             QDBus::Block, 30000);
         QStringList arguments{
-            QStringLiteral("--force-renderer-accessibility"), QStringLiteral("--no-first-run"),
-            QStringLiteral("--no-default-browser-check"),     QStringLiteral("--disable-background-networking"),
-            QStringLiteral("--disable-component-update"),     QStringLiteral("--disable-sync"),
-            QStringLiteral("--disable-gpu"),                  QStringLiteral("--password-store=basic"),
+            QStringLiteral("--force-renderer-accessibility"),
+            QStringLiteral("--no-first-run"),
+            QStringLiteral("--no-default-browser-check"),
+            QStringLiteral("--disable-background-networking"),
+            QStringLiteral("--disable-component-update"),
+            QStringLiteral("--disable-sync"),
+            QStringLiteral("--disable-gpu"),
+            QStringLiteral("--password-store=basic"),
             QStringLiteral("--user-data-dir=") + m_profile.filePath(QStringLiteral("profile")),
         };
         if (::geteuid() == 0)
@@ -189,8 +194,8 @@ bool readTab(vemo::AtspiScriptRunner& runner, benchmark::State& state)
 {
     const vemo::ScriptResult title = runner.run(setup->titleScript);
     const vemo::ScriptResult url = runner.run(setup->urlScript);
-    if (title.status != vemo::ScriptResult::Status::Ok || title.text != pageTitle ||
-        url.status != vemo::ScriptResult::Status::Ok || url.text != pageUrl) {
+    if (title.status != vemo::ScriptResult::Status::Ok || title.text != pageTitle
+        || url.status != vemo::ScriptResult::Status::Ok || url.text != pageUrl) {
         state.SkipWithError("the tab was not read");
         return false;
     }
@@ -256,8 +261,8 @@ void BM_TabReadOffTheBus(benchmark::State& state)
     for (auto _ : state) {
         const vemo::ScriptResult title = runner.run(setup->titleScript);
         const vemo::ScriptResult url = runner.run(setup->urlScript);
-        if (title.status != vemo::ScriptResult::Status::Ok || title.text != pageTitle ||
-            url.status != vemo::ScriptResult::Status::Ok || !url.text.isEmpty()) {
+        if (title.status != vemo::ScriptResult::Status::Ok || title.text != pageTitle
+            || url.status != vemo::ScriptResult::Status::Ok || !url.text.isEmpty()) {
             state.SkipWithError("the tab was not named by its window");
             return;
         }

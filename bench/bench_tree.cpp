@@ -42,7 +42,8 @@ struct TreeBench {
         context = ModelContext::open(path, &error);
         if (!context)
             qFatal("cannot open the store: %s", qPrintable(error));
-        settingsStore = std::make_unique<QSettings>(directory.filePath(QStringLiteral("Vemo.conf")), QSettings::IniFormat);
+        settingsStore =
+            std::make_unique<QSettings>(directory.filePath(QStringLiteral("Vemo.conf")), QSettings::IniFormat);
         settings = std::make_unique<ApplicationSettings>(settingsStore.get());
         controller = std::make_unique<ContentViewController>(state, treeModel, *context, productivity, *settings,
                                                              ContentViewController::Services{});

@@ -28,9 +28,10 @@ public:
         const QString apps = m_root.filePath(QStringLiteral("applications"));
         QDir().mkpath(apps);
         for (int i = 0; i < kEntries; ++i) {
-            QByteArray text = "[Desktop Entry]\nType=Application\nName=App " + QByteArray::number(i) + "\nName[de]=Programm "
-                              + QByteArray::number(i) + "\nExec=/usr/bin/app" + QByteArray::number(i)
-                              + " %U\nIcon=app\nStartupWMClass=AppClass" + QByteArray::number(i) + "\n";
+            QByteArray text = "[Desktop Entry]\nType=Application\nName=App " + QByteArray::number(i)
+                              + "\nName[de]=Programm " + QByteArray::number(i) + "\nExec=/usr/bin/app"
+                              + QByteArray::number(i) + " %U\nIcon=app\nStartupWMClass=AppClass" + QByteArray::number(i)
+                              + "\n";
             QFile file(apps + QStringLiteral("/org.example.App%1.desktop").arg(i));
             file.open(QIODevice::WriteOnly);
             file.write(text);
@@ -68,11 +69,13 @@ public:
                                 static_cast<uint32_t>(value.size()), value.data());
         }
         const uint32_t state[] = {1, XCB_WINDOW_NONE};
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, atom("WM_STATE"), atom("WM_STATE"), 32, 2, state);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, atom("WM_STATE"), atom("WM_STATE"), 32, 2,
+                            state);
         const xcb_atom_t supported = atom("_NET_ACTIVE_WINDOW");
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, screen->root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 1,
-                            &supported);
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, screen->root, supported, XCB_ATOM_WINDOW, 32, 1, &m_window);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, screen->root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM,
+                            32, 1, &supported);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, screen->root, supported, XCB_ATOM_WINDOW, 32, 1,
+                            &m_window);
         std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
     ~ActiveWindow() { xcb_disconnect(m_connection); }

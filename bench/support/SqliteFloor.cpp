@@ -84,11 +84,8 @@ std::int64_t FloorStatement::readRow() const
     std::int64_t sum = 0;
     for (int i = 0, columns = sqlite3_column_count(m_statement); i < columns; ++i) {
         switch (sqlite3_column_type(m_statement, i)) {
-        case SQLITE_INTEGER:
-            sum += sqlite3_column_int64(m_statement, i);
-            break;
-        case SQLITE_NULL:
-            break;
+        case SQLITE_INTEGER: sum += sqlite3_column_int64(m_statement, i); break;
+        case SQLITE_NULL: break;
         default: {
             const std::string_view value = text(i);
             sum += std::int64_t(value.size()) + (value.empty() ? 0 : value[0]);

@@ -1,7 +1,7 @@
 #include "support/YearOfData.h"
 
-#include "model/Records.h"
 #include "model/DayWindow.h"
+#include "model/Records.h"
 #include "storage/ModelContext.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -179,9 +179,9 @@ std::optional<YearOfDataSummary> generateYearOfData(const QString& path, const Y
 
         std::vector<QUuid> projectIds;
         for (int i = 0; i < options.projects; ++i) {
-            std::shared_ptr<Project> project = i == 0
-                ? Project::makeNameChangeOnly(QStringLiteral("Others"), true)
-                : std::make_shared<Project>(QStringLiteral("Project %1").arg(i), i == options.projects - 1 && i > 1);
+            std::shared_ptr<Project> project = i == 0 ? Project::makeNameChangeOnly(QStringLiteral("Others"), true)
+                                                      : std::make_shared<Project>(QStringLiteral("Project %1").arg(i),
+                                                                                  i == options.projects - 1 && i > 1);
             project->setId(randomUuid(random));
             stamp(*project);
             projectWriter.write(*project);
@@ -200,11 +200,14 @@ std::optional<YearOfDataSummary> generateYearOfData(const QString& path, const Y
                 info.app = (i * 7) % kAppCount;
                 const App& app = kApps[info.app];
                 info.domain = app.isBrowser ? i % kDomainCount : -1;
-                const QString domain = info.domain < 0 ? QString() : QStringLiteral("site%1.example.org").arg(info.domain);
-                const QUuid projectId = projectIds[size_t(options.projects == 1 ? 0 : 1 + (i - 1) % (options.projects - 1))];
-                filter = std::make_shared<Filter>(projectId, QStringLiteral("Tag %1").arg(i), QString::fromUtf8(app.name),
-                                                  QString::fromUtf8(app.bundleId), QString(), false, domain, false, 0,
-                                                  qint64((i % 11) * 10), false, QString(), false, QString());
+                const QString domain =
+                    info.domain < 0 ? QString() : QStringLiteral("site%1.example.org").arg(info.domain);
+                const QUuid projectId =
+                    projectIds[size_t(options.projects == 1 ? 0 : 1 + (i - 1) % (options.projects - 1))];
+                filter =
+                    std::make_shared<Filter>(projectId, QStringLiteral("Tag %1").arg(i), QString::fromUtf8(app.name),
+                                             QString::fromUtf8(app.bundleId), QString(), false, domain, false, 0,
+                                             qint64((i % 11) * 10), false, QString(), false, QString());
             }
             filter->setId(randomUuid(random));
             stamp(*filter);
@@ -247,7 +250,8 @@ std::optional<YearOfDataSummary> generateYearOfData(const QString& path, const Y
                 QString domain;
                 QString url;
                 if (app.isBrowser) {
-                    domain = QStringLiteral("site%1.example.org").arg(filter.domain < 0 ? pickDomain(random) : filter.domain);
+                    domain = QStringLiteral("site%1.example.org")
+                                 .arg(filter.domain < 0 ? pickDomain(random) : filter.domain);
                     url = QStringLiteral("https://%1/page/%2").arg(domain).arg(pickTitle(random));
                 }
                 const qint64 duration = pickDuration(random);
@@ -273,9 +277,8 @@ std::optional<YearOfDataSummary> generateYearOfData(const QString& path, const Y
                     return dated(std::make_shared<AppUsage>(duration, filter.id, appName, bundleId, startAt));
                 });
                 if (!url.isEmpty() && !domain.isEmpty()) {
-                    webs.add(filterKey + '|' + domain.toStdString(), duration, [&] {
-                        return dated(std::make_shared<WebUsage>(duration, filter.id, domain, startAt));
-                    });
+                    webs.add(filterKey + '|' + domain.toStdString(), duration,
+                             [&] { return dated(std::make_shared<WebUsage>(duration, filter.id, domain, startAt)); });
                 }
                 moment = endAt.addSecs(pickGap(random));
             }

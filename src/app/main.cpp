@@ -1,6 +1,3 @@
 #include "shell/VemoApp.h"
 
-int main(int argc, char** argv)
-{
-    return vemo::runVemo(argc, argv);
-}
+int main(int argc, char** argv) { return vemo::runVemo(argc, argv); }

@@ -52,8 +52,8 @@ std::optional<QString> unquotedBody(QStringView body)
 
 QString browserScriptSource(const QString& applicationName, const BrowserStatement& statement)
 {
-    return tellPrefix + quotedBody(applicationName) + QStringLiteral("\"\n") + statementIndent +
-           QLatin1String(statement.text) + u'\n' + endTell + u'\n' + returnPrefix + QLatin1String(statement.variable);
+    return tellPrefix + quotedBody(applicationName) + QStringLiteral("\"\n") + statementIndent
+           + QLatin1String(statement.text) + u'\n' + endTell + u'\n' + returnPrefix + QLatin1String(statement.variable);
 }
 
 std::optional<BrowserScript> parseBrowserScript(const QString& source)
@@ -73,8 +73,8 @@ std::optional<BrowserScript> parseBrowserScript(const QString& source)
         return std::nullopt;
 
     for (const BrowserStatement* statement : statements) {
-        if (lines[1] == statementIndent + QLatin1String(statement->text) &&
-            lines[3] == returnPrefix + QLatin1String(statement->variable))
+        if (lines[1] == statementIndent + QLatin1String(statement->text)
+            && lines[3] == returnPrefix + QLatin1String(statement->variable))
             return BrowserScript{*name, statement->question};
     }
     return std::nullopt;

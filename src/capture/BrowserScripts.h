@@ -25,16 +25,16 @@ struct BrowserStatement {
 };
 
 // "current tab" is how some browsers call the active one.
-inline constexpr BrowserStatement frontWindowNameStatement{
-    "set appTitle to get the name of the front window", "appTitle", BrowserScript::Question::FrontWindowName};
+inline constexpr BrowserStatement frontWindowNameStatement{"set appTitle to get the name of the front window",
+                                                           "appTitle", BrowserScript::Question::FrontWindowName};
 inline constexpr BrowserStatement activeTabTitleStatement{
     "set appTitle to the name of the active tab of the front window", "appTitle", BrowserScript::Question::TabTitle};
-inline constexpr BrowserStatement activeTabUrlStatement{
-    "set appURL to the URL of the active tab of the front window", "appURL", BrowserScript::Question::TabUrl};
+inline constexpr BrowserStatement activeTabUrlStatement{"set appURL to the URL of the active tab of the front window",
+                                                        "appURL", BrowserScript::Question::TabUrl};
 inline constexpr BrowserStatement currentTabTitleStatement{
     "set appTitle to the name of the current tab of the front window", "appTitle", BrowserScript::Question::TabTitle};
-inline constexpr BrowserStatement currentTabUrlStatement{
-    "set appURL to the URL of the current tab of the front window", "appURL", BrowserScript::Question::TabUrl};
+inline constexpr BrowserStatement currentTabUrlStatement{"set appURL to the URL of the current tab of the front window",
+                                                         "appURL", BrowserScript::Question::TabUrl};
 
 // The four-line script that runs `statement` in the application named `applicationName`: a
 // `tell application "..."` line (the name with \ and " escaped by a backslash), the statement,

@@ -19,8 +19,8 @@ bool optionalTextsEqual(const std::optional<QString>& a, const std::optional<QSt
 bool CaptureData::operator==(const CaptureData& other) const
 {
     // The title and URL differ most often between open captures, so they are compared first.
-    return optionalTextsEqual(title, other.title) && optionalTextsEqual(url, other.url) &&
-           canonicallyEqual(bundleId, other.bundleId) && canonicallyEqual(name, other.name);
+    return optionalTextsEqual(title, other.title) && optionalTextsEqual(url, other.url)
+           && canonicallyEqual(bundleId, other.bundleId) && canonicallyEqual(name, other.name);
 }
 
 } // namespace vemo

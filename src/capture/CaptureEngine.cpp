@@ -29,8 +29,8 @@ void removeEnded(std::vector<std::shared_ptr<CaptureData>>& captures)
 // written: no two captures of one application start at the same moment.
 bool isRecorded(const CaptureData& capture, ModelContext& context)
 {
-    const auto found = context.fetch<Activity>("startAt = ? AND appBundleId = ?",
-                                               {instantValue(capture.createdAt), capture.bundleId});
+    const auto found =
+        context.fetch<Activity>("startAt = ? AND appBundleId = ?", {instantValue(capture.createdAt), capture.bundleId});
     return found && !found->empty();
 }
 
@@ -38,7 +38,10 @@ bool isRecorded(const CaptureData& capture, ModelContext& context)
 
 CaptureEngine::CaptureEngine(WindowProbe& probe, AppCatalog& catalog, ScriptRunner& runner,
                              ApplicationSettings& settings)
-    : m_probe(probe), m_catalog(catalog), m_runner(runner), m_settings(settings)
+    : m_probe(probe),
+      m_catalog(catalog),
+      m_runner(runner),
+      m_settings(settings)
 {
 }
 
@@ -61,10 +64,7 @@ void CaptureEngine::endAllCaptures(ModelContext& context)
     keepJournal(context, true);
 }
 
-void CaptureEngine::setJournalPath(const QString& path)
-{
-    m_journal.emplace(path);
-}
+void CaptureEngine::setJournalPath(const QString& path) { m_journal.emplace(path); }
 
 void CaptureEngine::recordJournalCaptures(ModelContext& context)
 {

@@ -51,7 +51,8 @@ public:
     std::optional<QString> runAppleScript(const QString& source);
 
     void updateOpenCaptures(const QStringList& browserBundleIds, const QStringList& frontWindowAppBundleIds,
-                            const QStringList& activeTabBrowserBundleIds, const QStringList& currentTabBrowserBundleIds);
+                            const QStringList& activeTabBrowserBundleIds,
+                            const QStringList& currentTabBrowserBundleIds);
     void recordEndedCaptures(const std::vector<std::shared_ptr<CaptureData>>& captures, ModelContext& context);
 
     std::vector<std::shared_ptr<CaptureData>>& openCaptures() { return m_openCaptures; }

@@ -95,13 +95,13 @@ std::optional<std::vector<std::shared_ptr<CaptureData>>> decode(const QByteArray
         auto capture = std::make_shared<CaptureData>();
         const QJsonValue duration = object.value(QStringLiteral("duration"));
         capture->duration = duration.toDouble();
-        if (!readText(object, QStringLiteral("name"), capture->name) ||
-            !readText(object, QStringLiteral("bundleId"), capture->bundleId) ||
-            !readOptionalText(object, QStringLiteral("title"), capture->title) ||
-            !readOptionalText(object, QStringLiteral("url"), capture->url) || !duration.isDouble() ||
-            !std::isfinite(capture->duration) ||
-            !readInstant(object, QStringLiteral("createdAt"), capture->createdAt) ||
-            !readInstant(object, QStringLiteral("updatedAt"), capture->updatedAt)) {
+        if (!readText(object, QStringLiteral("name"), capture->name)
+            || !readText(object, QStringLiteral("bundleId"), capture->bundleId)
+            || !readOptionalText(object, QStringLiteral("title"), capture->title)
+            || !readOptionalText(object, QStringLiteral("url"), capture->url) || !duration.isDouble()
+            || !std::isfinite(capture->duration)
+            || !readInstant(object, QStringLiteral("createdAt"), capture->createdAt)
+            || !readInstant(object, QStringLiteral("updatedAt"), capture->updatedAt)) {
             *why = QStringLiteral("capture %1 lacks a field or has one of the wrong type").arg(captures.size() + 1);
             return std::nullopt;
         }

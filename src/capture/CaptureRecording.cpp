@@ -5,8 +5,8 @@
 #include "model/CanonicalText.h"
 #include "model/Output.h"
 #include "model/Records.h"
-#include "storage/ProjectQueries.h"
 #include "model/SharedHelpers.h"
+#include "storage/ProjectQueries.h"
 #include "storage/UsageQueries.h"
 
 #include <chrono>
@@ -130,8 +130,8 @@ void CaptureEngine::recordEndedCaptures(const std::vector<std::shared_ptr<Captur
             ++matches;
         }
         if (matches == 0 && hasUnassigned)
-            insertAndRecord(makeActivity(*capture, unassignedFilter->projectId(), unassignedFilter->id(),
-                                         capture->name, capture->bundleId, domain),
+            insertAndRecord(makeActivity(*capture, unassignedFilter->projectId(), unassignedFilter->id(), capture->name,
+                                         capture->bundleId, domain),
                             context);
     }
 }

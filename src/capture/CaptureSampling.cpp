@@ -41,13 +41,19 @@ bool containsText(const QStringList& list, const QString& text)
 
 const QStringList& browserBundleIds()
 {
-    static const QStringList ids = QStringList{
-        QStringLiteral("com.apple.Safari"),       QStringLiteral("com.google.Chrome"),
-        QStringLiteral("com.microsoft.edgemac"),  QStringLiteral("com.brave.Browser"),
-        QStringLiteral("company.thebrowser.Browser"), QStringLiteral("com.vivaldi.Vivaldi"),
-        QStringLiteral("com.pushplaylabs.sidekick"), QStringLiteral("com.operasoftware.Opera"),
-        QStringLiteral("org.blisk.Blisk"),
-    } + linuxChromiumBrowsers();
+    static const QStringList ids =
+        QStringList{
+            QStringLiteral("com.apple.Safari"),
+            QStringLiteral("com.google.Chrome"),
+            QStringLiteral("com.microsoft.edgemac"),
+            QStringLiteral("com.brave.Browser"),
+            QStringLiteral("company.thebrowser.Browser"),
+            QStringLiteral("com.vivaldi.Vivaldi"),
+            QStringLiteral("com.pushplaylabs.sidekick"),
+            QStringLiteral("com.operasoftware.Opera"),
+            QStringLiteral("org.blisk.Blisk"),
+        }
+        + linuxChromiumBrowsers();
     return ids;
 }
 
@@ -59,12 +65,14 @@ const QStringList& frontWindowAppBundleIds()
 
 const QStringList& activeTabBrowserBundleIds()
 {
-    static const QStringList ids = QStringList{
-        QStringLiteral("com.google.Chrome"),      QStringLiteral("com.microsoft.edgemac"),
-        QStringLiteral("com.brave.Browser"),      QStringLiteral("company.thebrowser.Browser"),
-        QStringLiteral("com.vivaldi.Vivaldi"),    QStringLiteral("com.pushplaylabs.sidekick"),
-        QStringLiteral("com.operasoftware.Opera"), QStringLiteral("org.blisk.Blisk"),
-    } + linuxChromiumBrowsers();
+    static const QStringList ids =
+        QStringList{
+            QStringLiteral("com.google.Chrome"),       QStringLiteral("com.microsoft.edgemac"),
+            QStringLiteral("com.brave.Browser"),       QStringLiteral("company.thebrowser.Browser"),
+            QStringLiteral("com.vivaldi.Vivaldi"),     QStringLiteral("com.pushplaylabs.sidekick"),
+            QStringLiteral("com.operasoftware.Opera"), QStringLiteral("org.blisk.Blisk"),
+        }
+        + linuxChromiumBrowsers();
     return ids;
 }
 
@@ -144,16 +152,14 @@ std::optional<QString> CaptureEngine::runAppleScript(const QString& source)
 {
     ScriptResult result = m_runner.run(source);
     switch (result.status) {
-    case ScriptResult::Status::Ok:
-        return std::move(result.text);
+    case ScriptResult::Status::Ok: return std::move(result.text);
     case ScriptResult::Status::NotUnderstood:
         printLine(QStringLiteral("Failed to initialize the AppleScript."));
         return std::nullopt;
     case ScriptResult::Status::Failed:
         printLine(QStringLiteral("AppleScript error: ") + result.errorDescription);
         return std::nullopt;
-    case ScriptResult::Status::NoText:
-        break;
+    case ScriptResult::Status::NoText: break;
     }
     printLine(QStringLiteral("Unknown error executing AppleScript."));
     return std::nullopt;

@@ -11,12 +11,12 @@ namespace vemo {
 // program and is only data.
 struct FrontWindow {
     quint32 windowId = 0;
-    qint64 pid = 0;                     // 0 when the client process is unknown
-    std::optional<QString> title;       // absent when the window has no title property
-    QString gtkApplicationId;           // _GTK_APPLICATION_ID
-    QString kdeDesktopFile;             // _KDE_NET_WM_DESKTOP_FILE
-    QString wmClassInstance;            // WM_CLASS, first part
-    QString wmClassClass;               // WM_CLASS, second part
+    qint64 pid = 0;               // 0 when the client process is unknown
+    std::optional<QString> title; // absent when the window has no title property
+    QString gtkApplicationId;     // _GTK_APPLICATION_ID
+    QString kdeDesktopFile;       // _KDE_NET_WM_DESKTOP_FILE
+    QString wmClassInstance;      // WM_CLASS, first part
+    QString wmClassClass;         // WM_CLASS, second part
 };
 
 // The frontmost window of the desktop.

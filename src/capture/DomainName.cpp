@@ -26,12 +26,22 @@ bool isUnreservedOrSubDelim(char16_t c)
     if (isAsciiAlpha(c) || isAsciiDigit(c))
         return true;
     switch (c) {
-    case u'-': case u'.': case u'_': case u'~':
-    case u'!': case u'$': case u'&': case u'\'': case u'(': case u')':
-    case u'*': case u'+': case u',': case u';': case u'=':
-        return true;
-    default:
-        return false;
+    case u'-':
+    case u'.':
+    case u'_':
+    case u'~':
+    case u'!':
+    case u'$':
+    case u'&':
+    case u'\'':
+    case u'(':
+    case u')':
+    case u'*':
+    case u'+':
+    case u',':
+    case u';':
+    case u'=': return true;
+    default: return false;
     }
 }
 
@@ -51,8 +61,8 @@ bool isValidPart(QStringView part, bool allowColon)
         const char16_t c = part[i].unicode();
         if (!isAllowed(c, allowColon))
             return false;
-        if (c == u'%' && (i + 2 >= part.size() || !isHexDigit(part[i + 1].unicode()) ||
-                          !isHexDigit(part[i + 2].unicode())))
+        if (c == u'%'
+            && (i + 2 >= part.size() || !isHexDigit(part[i + 1].unicode()) || !isHexDigit(part[i + 2].unicode())))
             return false;
     }
     return true;

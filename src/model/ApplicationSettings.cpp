@@ -66,15 +66,12 @@ double ApplicationSettings::number(const char* key) const
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        result = value.toDouble(&ok);
-        break;
+    case QMetaType::ULongLong: result = value.toDouble(&ok); break;
     case QMetaType::QString:
         // The settings file holds text; it is read in the C locale whatever the user's locale.
         result = QLocale::c().toDouble(value.toString().trimmed(), &ok);
         break;
-    default:
-        break;
+    default: break;
     }
     return ok && std::isfinite(result) ? result : 0;
 }
@@ -126,7 +123,10 @@ double ApplicationSettings::minimumDurationToDisplay() const
 void ApplicationSettings::setTimerInterval(double seconds) { setDuration(kTimerInterval, seconds); }
 void ApplicationSettings::setMaximumGapLength(double seconds) { setDuration(kMaximumGapLength, seconds); }
 void ApplicationSettings::setMinimumDurationToRecord(double seconds) { setDuration(kMinimumDurationToRecord, seconds); }
-void ApplicationSettings::setMinimumDurationToDisplay(double seconds) { setDuration(kMinimumDurationToDisplay, seconds); }
+void ApplicationSettings::setMinimumDurationToDisplay(double seconds)
+{
+    setDuration(kMinimumDurationToDisplay, seconds);
+}
 
 bool ApplicationSettings::isDetailUnified() const { return flag(kIsDetailUnified); }
 void ApplicationSettings::setIsDetailUnified(bool value) { write(kIsDetailUnified, value); }
@@ -143,9 +143,6 @@ std::optional<QByteArray> ApplicationSettings::savedProjectTree() const
     return value.toByteArray();
 }
 
-void ApplicationSettings::setSavedProjectTree(const QByteArray& json)
-{
-    write(kSavedProjectTree, json);
-}
+void ApplicationSettings::setSavedProjectTree(const QByteArray& json) { write(kSavedProjectTree, json); }
 
 } // namespace vemo

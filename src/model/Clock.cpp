@@ -32,7 +32,8 @@ QString SystemClock::timeZoneId() const
 }
 
 ManualClock::ManualClock(QDateTime start, QString timeZoneId)
-    : m_now(start.toUTC()), m_timeZoneId(std::move(timeZoneId))
+    : m_now(start.toUTC()),
+      m_timeZoneId(std::move(timeZoneId))
 {
 }
 

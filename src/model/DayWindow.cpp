@@ -19,8 +19,8 @@ Calendar openCalendar(const QString& timeZoneId)
 {
     const QString zone = timeZoneId.isEmpty() ? Clock::current().timeZoneId() : timeZoneId;
     UErrorCode status = U_ZERO_ERROR;
-    UCalendar* calendar = ucal_open(reinterpret_cast<const UChar*>(zone.utf16()), int32_t(zone.size()), "en_US@calendar=gregorian",
-                                    UCAL_GREGORIAN, &status);
+    UCalendar* calendar = ucal_open(reinterpret_cast<const UChar*>(zone.utf16()), int32_t(zone.size()),
+                                    "en_US@calendar=gregorian", UCAL_GREGORIAN, &status);
     if (U_FAILURE(status))
         return nullptr;
     ucal_setAttribute(calendar, UCAL_LENIENT, 1);

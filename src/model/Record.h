@@ -109,34 +109,41 @@ namespace detail {
 // because every one of them is loaded from the row at once.
 struct StoredRecord {};
 
-template <FieldType> struct FieldTraits;
-template <> struct FieldTraits<FieldType::Uuid> {
+template <FieldType>
+struct FieldTraits;
+template <>
+struct FieldTraits<FieldType::Uuid> {
     using Type = QUuid;
     static QUuid initial() { return QUuid::createUuid(); }
     static QUuid blank() { return {}; }
 };
-template <> struct FieldTraits<FieldType::Text> {
+template <>
+struct FieldTraits<FieldType::Text> {
     using Type = QString;
     static QString initial() { return {}; }
     static QString blank() { return {}; }
 };
-template <> struct FieldTraits<FieldType::Integer> {
+template <>
+struct FieldTraits<FieldType::Integer> {
     using Type = qint64;
     static qint64 initial() { return 0; }
     static qint64 blank() { return 0; }
 };
-template <> struct FieldTraits<FieldType::Boolean> {
+template <>
+struct FieldTraits<FieldType::Boolean> {
     using Type = bool;
     static bool initial() { return false; }
     static bool blank() { return false; }
 };
-template <> struct FieldTraits<FieldType::Instant> {
+template <>
+struct FieldTraits<FieldType::Instant> {
     using Type = QDateTime;
     static QDateTime initial() { return currentMoment(); }
     // UTC, as every stored instant is read.
     static QDateTime blank();
 };
-template <> struct FieldTraits<FieldType::OptionalText> {
+template <>
+struct FieldTraits<FieldType::OptionalText> {
     using Type = std::optional<QString>;
     static std::optional<QString> initial() { return std::nullopt; }
     static std::optional<QString> blank() { return std::nullopt; }
@@ -169,16 +176,16 @@ void loadColumn(StoredRow& row, std::optional<QString>& out);
 // observed setter per field, the schema, and the generic access the store uses.
 #define VEMO_RECORD_FIELD_ENUM(name, Name, Kind) name,
 #define VEMO_RECORD_FIELD_INFO(name, Name, Kind) ::vemo::FieldInfo{#name, ::vemo::FieldType::Kind},
-#define VEMO_RECORD_FIELD_MEMBER(name, Name, Kind)                                                   \
-public:                                                                                              \
+#define VEMO_RECORD_FIELD_MEMBER(name, Name, Kind)                                                      \
+public:                                                                                                 \
     const ::vemo::detail::FieldTraits<::vemo::FieldType::Kind>::Type& name() const { return m_##name; } \
-    void set##Name(const ::vemo::detail::FieldTraits<::vemo::FieldType::Kind>::Type& value)           \
-    {                                                                                                \
-        write(int(Field::name), m_##name, value);                                                    \
-    }                                                                                                \
-                                                                                                     \
-private:                                                                                             \
-    ::vemo::detail::FieldTraits<::vemo::FieldType::Kind>::Type m_##name =                            \
+    void set##Name(const ::vemo::detail::FieldTraits<::vemo::FieldType::Kind>::Type& value)             \
+    {                                                                                                   \
+        write(int(Field::name), m_##name, value);                                                       \
+    }                                                                                                   \
+                                                                                                        \
+private:                                                                                                \
+    ::vemo::detail::FieldTraits<::vemo::FieldType::Kind>::Type m_##name =                               \
         ::vemo::detail::FieldTraits<::vemo::FieldType::Kind>::initial();
 #define VEMO_RECORD_FIELD_GET(name, Name, Kind) \
     case Field::name:                           \
@@ -187,34 +194,29 @@ private:                                                                        
     , m_##name(::vemo::detail::FieldTraits<::vemo::FieldType::Kind>::blank())
 #define VEMO_RECORD_FIELD_LOAD(name, Name, Kind) ::vemo::detail::loadColumn(row, m_##name);
 
-#define VEMO_RECORD_KIND(Kind, FIELDS)                                                 \
-public:                                                                                \
-    enum class Field : int { FIELDS(VEMO_RECORD_FIELD_ENUM) Count };                   \
-    static const ::vemo::RecordSchema& staticSchema()                                 \
-    {                                                                                  \
-        static const ::vemo::RecordSchema schema{#Kind, {FIELDS(VEMO_RECORD_FIELD_INFO)}}; \
-        return schema;                                                                 \
-    }                                                                                  \
-    /* No new UUIDs or clock readings for values that the stored row replaces. */      \
+#define VEMO_RECORD_KIND(Kind, FIELDS)                                                                \
+public:                                                                                               \
+    enum class Field : int { FIELDS(VEMO_RECORD_FIELD_ENUM) Count };                                  \
+    static const ::vemo::RecordSchema& staticSchema()                                                 \
+    {                                                                                                 \
+        static const ::vemo::RecordSchema schema{#Kind, {FIELDS(VEMO_RECORD_FIELD_INFO)}};            \
+        return schema;                                                                                \
+    }                                                                                                 \
+    /* No new UUIDs or clock readings for values that the stored row replaces. */                     \
     explicit Kind(::vemo::detail::StoredRecord) : ::vemo::Record() FIELDS(VEMO_RECORD_FIELD_BLANK) {} \
-    ~Kind() override { leaveContext(staticSchema()); }                                 \
-    const ::vemo::RecordSchema& schema() const override { return staticSchema(); }    \
-    ::vemo::SqlValue fieldValue(int field) const override                              \
-    {                                                                                  \
-        switch (Field(field)) {                                                        \
-            FIELDS(VEMO_RECORD_FIELD_GET)                                              \
-        case Field::Count:                                                             \
-            break;                                                                     \
-        }                                                                              \
-        return nullptr;                                                                \
-    }                                                                                  \
-                                                                                       \
-protected:                                                                             \
-    void loadStoredRow(::vemo::detail::StoredRow& row) override                        \
-    {                                                                                  \
-        FIELDS(VEMO_RECORD_FIELD_LOAD)                                                 \
-    }                                                                                  \
-    FIELDS(VEMO_RECORD_FIELD_MEMBER)                                                   \
-public:
+    ~Kind() override { leaveContext(staticSchema()); }                                                \
+    const ::vemo::RecordSchema& schema() const override { return staticSchema(); }                    \
+    ::vemo::SqlValue fieldValue(int field) const override                                             \
+    {                                                                                                 \
+        switch (Field(field)) {                                                                       \
+            FIELDS(VEMO_RECORD_FIELD_GET)                                                             \
+        case Field::Count: break;                                                                     \
+        }                                                                                             \
+        return nullptr;                                                                               \
+    }                                                                                                 \
+                                                                                                      \
+protected:                                                                                            \
+    void loadStoredRow(::vemo::detail::StoredRow& row)                                                \
+        override{FIELDS(VEMO_RECORD_FIELD_LOAD)} FIELDS(VEMO_RECORD_FIELD_MEMBER) public:
 
 } // namespace vemo

@@ -91,9 +91,9 @@ WebUsage::WebUsage(qint64 duration, const QUuid& filterId, const QString& domain
 
 const std::vector<const RecordSchema*>& storeSchema()
 {
-    static const std::vector<const RecordSchema*> schema{
-        &Project::staticSchema(), &Filter::staticSchema(),   &Activity::staticSchema(),
-        &TagUsage::staticSchema(), &AppUsage::staticSchema(), &WebUsage::staticSchema()};
+    static const std::vector<const RecordSchema*> schema{&Project::staticSchema(),  &Filter::staticSchema(),
+                                                         &Activity::staticSchema(), &TagUsage::staticSchema(),
+                                                         &AppUsage::staticSchema(), &WebUsage::staticSchema()};
     return schema;
 }
 

@@ -6,44 +6,44 @@ namespace vemo {
 
 // Field lists in declaration order; the store keeps one column per field in this order.
 
-#define VEMO_PROJECT_FIELDS(X)              \
-    X(id, Id, Uuid)                         \
-    X(projectName, ProjectName, Text)       \
-    X(isArchived, IsArchived, Boolean)      \
+#define VEMO_PROJECT_FIELDS(X)                     \
+    X(id, Id, Uuid)                                \
+    X(projectName, ProjectName, Text)              \
+    X(isArchived, IsArchived, Boolean)             \
     X(isNameChangeOnly, IsNameChangeOnly, Boolean) \
-    X(isDeleted, IsDeleted, Boolean)        \
-    X(createdAt, CreatedAt, Instant)        \
-    X(updatedAt, UpdatedAt, Instant)        \
-    X(extraColumn1, ExtraColumn1, OptionalText) \
-    X(extraColumn2, ExtraColumn2, OptionalText) \
-    X(extraColumn3, ExtraColumn3, OptionalText) \
-    X(extraColumn4, ExtraColumn4, OptionalText) \
+    X(isDeleted, IsDeleted, Boolean)               \
+    X(createdAt, CreatedAt, Instant)               \
+    X(updatedAt, UpdatedAt, Instant)               \
+    X(extraColumn1, ExtraColumn1, OptionalText)    \
+    X(extraColumn2, ExtraColumn2, OptionalText)    \
+    X(extraColumn3, ExtraColumn3, OptionalText)    \
+    X(extraColumn4, ExtraColumn4, OptionalText)    \
     X(extraColumn5, ExtraColumn5, OptionalText)
 
-#define VEMO_FILTER_FIELDS(X)                                   \
-    X(id, Id, Uuid)                                             \
-    X(projectId, ProjectId, Uuid)                               \
-    X(tagName, TagName, Text)                                   \
-    X(appName, AppName, Text)                                   \
-    X(appBundleId, AppBundleId, Text)                           \
-    X(matchExpressionOfTitle, MatchExpressionOfTitle, Text)     \
-    X(isTitleRegexOn, IsTitleRegexOn, Boolean)                  \
-    X(matchExpressionOfUrl, MatchExpressionOfUrl, Text)         \
-    X(isUrlRegexOn, IsUrlRegexOn, Boolean)                      \
-    X(logicalOperator, LogicalOperator, Integer)                \
-    X(rating, Rating, Integer)                                  \
-    X(isPreprocessTitleOn, IsPreprocessTitleOn, Boolean)        \
-    X(regexOfPreprocessTitle, RegexOfPreprocessTitle, Text)     \
-    X(isPreprocessUrlOn, IsPreprocessUrlOn, Boolean)            \
-    X(regexOfPreprocessUrl, RegexOfPreprocessUrl, Text)         \
-    X(isNameChangeOnly, IsNameChangeOnly, Boolean)              \
-    X(createdAt, CreatedAt, Instant)                            \
-    X(updatedAt, UpdatedAt, Instant)                            \
-    X(isDeleted, IsDeleted, Boolean)                            \
-    X(extraColumn1, ExtraColumn1, OptionalText)                 \
-    X(extraColumn2, ExtraColumn2, OptionalText)                 \
-    X(extraColumn3, ExtraColumn3, OptionalText)                 \
-    X(extraColumn4, ExtraColumn4, OptionalText)                 \
+#define VEMO_FILTER_FIELDS(X)                               \
+    X(id, Id, Uuid)                                         \
+    X(projectId, ProjectId, Uuid)                           \
+    X(tagName, TagName, Text)                               \
+    X(appName, AppName, Text)                               \
+    X(appBundleId, AppBundleId, Text)                       \
+    X(matchExpressionOfTitle, MatchExpressionOfTitle, Text) \
+    X(isTitleRegexOn, IsTitleRegexOn, Boolean)              \
+    X(matchExpressionOfUrl, MatchExpressionOfUrl, Text)     \
+    X(isUrlRegexOn, IsUrlRegexOn, Boolean)                  \
+    X(logicalOperator, LogicalOperator, Integer)            \
+    X(rating, Rating, Integer)                              \
+    X(isPreprocessTitleOn, IsPreprocessTitleOn, Boolean)    \
+    X(regexOfPreprocessTitle, RegexOfPreprocessTitle, Text) \
+    X(isPreprocessUrlOn, IsPreprocessUrlOn, Boolean)        \
+    X(regexOfPreprocessUrl, RegexOfPreprocessUrl, Text)     \
+    X(isNameChangeOnly, IsNameChangeOnly, Boolean)          \
+    X(createdAt, CreatedAt, Instant)                        \
+    X(updatedAt, UpdatedAt, Instant)                        \
+    X(isDeleted, IsDeleted, Boolean)                        \
+    X(extraColumn1, ExtraColumn1, OptionalText)             \
+    X(extraColumn2, ExtraColumn2, OptionalText)             \
+    X(extraColumn3, ExtraColumn3, OptionalText)             \
+    X(extraColumn4, ExtraColumn4, OptionalText)             \
     X(extraColumn5, ExtraColumn5, OptionalText)
 
 #define VEMO_ACTIVITY_FIELDS(X)                 \

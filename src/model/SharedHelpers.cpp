@@ -1,7 +1,7 @@
 #include "model/SharedHelpers.h"
 
-#include "model/Output.h"
 #include "model/DayWindow.h"
+#include "model/Output.h"
 
 #include <QHash>
 
@@ -58,10 +58,7 @@ struct RegexCloser {
 };
 using Regex = std::unique_ptr<URegularExpression, RegexCloser>;
 
-const UChar* units(const QString& text)
-{
-    return reinterpret_cast<const UChar*>(text.constData());
-}
+const UChar* units(const QString& text) { return reinterpret_cast<const UChar*>(text.constData()); }
 
 QString reasonOf(UErrorCode status)
 {
@@ -186,16 +183,15 @@ bool splitsCharacter(const QString& text, int32_t start, int32_t end)
         return false;
     thread_local const std::unique_ptr<UBreakIterator, BreakIteratorCloser> characters = [] {
         UErrorCode status = U_ZERO_ERROR;
-        return std::unique_ptr<UBreakIterator, BreakIteratorCloser>(
-            ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
+        return std::unique_ptr<UBreakIterator, BreakIteratorCloser>(ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
     }();
     // Without ICU's character rules the bounds cannot be checked; the match stands.
     if (!characters)
         return false;
     UErrorCode status = U_ZERO_ERROR;
     ubrk_setText(characters.get(), units(text), int32_t(text.size()), &status);
-    const bool splits = U_SUCCESS(status)
-        && !(ubrk_isBoundary(characters.get(), start) && ubrk_isBoundary(characters.get(), end));
+    const bool splits =
+        U_SUCCESS(status) && !(ubrk_isBoundary(characters.get(), start) && ubrk_isBoundary(characters.get(), end));
     UErrorCode ignored = U_ZERO_ERROR;
     ubrk_setText(characters.get(), units(QString()), 0, &ignored);
     return splits;
@@ -203,10 +199,7 @@ bool splitsCharacter(const QString& text, int32_t start, int32_t end)
 
 } // namespace
 
-void printRegexError(const QString& detail)
-{
-    printLine(QStringLiteral("正規表現エラー: ") + detail);
-}
+void printRegexError(const QString& detail) { printLine(QStringLiteral("正規表現エラー: ") + detail); }
 
 void MatchBudget::reportSpent()
 {

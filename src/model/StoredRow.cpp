@@ -70,7 +70,7 @@ QUuid uuidFromBytes(const char* text, int size)
     if (size == 36 && text[8] == '-' && text[13] == '-' && text[18] == '-' && text[23] == '-') {
         int invalid = 0;
         const uint data1 = uint(hexByte(text, invalid)) << 24 | uint(hexByte(text + 2, invalid)) << 16
-            | uint(hexByte(text + 4, invalid)) << 8 | hexByte(text + 6, invalid);
+                           | uint(hexByte(text + 4, invalid)) << 8 | hexByte(text + 6, invalid);
         const ushort data2 = ushort(hexByte(text + 9, invalid) << 8 | hexByte(text + 11, invalid));
         const ushort data3 = ushort(hexByte(text + 14, invalid) << 8 | hexByte(text + 16, invalid));
         const QUuid uuid(data1, data2, data3, hexByte(text + 19, invalid), hexByte(text + 21, invalid),
@@ -87,7 +87,8 @@ QUuid uuidFromBytes(const char* text, int size)
 // use outside the result and bind calls asks for.
 struct Column {
     explicit Column(StoredRow& row)
-        : value(sqlite3_column_value(row.statement, row.column++)), type(sqlite3_value_type(value))
+        : value(sqlite3_column_value(row.statement, row.column++)),
+          type(sqlite3_value_type(value))
     {
     }
 

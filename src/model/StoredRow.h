@@ -29,7 +29,9 @@ private:
 class StoredRow {
 public:
     StoredRow(sqlite3_stmt* statement, int firstColumn, TextCache& texts)
-        : statement(statement), column(firstColumn), texts(texts)
+        : statement(statement),
+          column(firstColumn),
+          texts(texts)
     {
     }
 

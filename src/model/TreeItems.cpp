@@ -130,10 +130,7 @@ void appendProject(QByteArray& out, const ProjectTreeItem& project)
 
 // ---- reading: each reader gives false on the first value of a bad form ----
 
-bool isHexDigit(QChar c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
+bool isHexDigit(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 
 bool readUuid(const QJsonObject& object, const char* key, QUuid& out)
 {
@@ -174,8 +171,8 @@ bool readInteger(const QJsonObject& object, const char* key, qint64& out)
     }
     const double real = value.toDouble();
     // 2^63 itself is out of range; every double below it in magnitude converts exactly.
-    if (!std::isfinite(real) || std::trunc(real) != real || real < -9223372036854775808.0 ||
-        real >= 9223372036854775808.0)
+    if (!std::isfinite(real) || std::trunc(real) != real || real < -9223372036854775808.0
+        || real >= 9223372036854775808.0)
         return false;
     out = static_cast<qint64>(real);
     return true;
@@ -195,8 +192,8 @@ bool readFilter(const QJsonValue& value, FilterTreeItem& filter)
     if (!value.isObject())
         return false;
     const QJsonObject object = value.toObject();
-    return readUuid(object, "id", filter.id) && readText(object, "name", filter.name) &&
-           readInteger(object, "duration", filter.duration) && readBool(object, "isToggled", filter.isToggled);
+    return readUuid(object, "id", filter.id) && readText(object, "name", filter.name)
+           && readInteger(object, "duration", filter.duration) && readBool(object, "isToggled", filter.isToggled);
 }
 
 bool readProject(const QJsonValue& value, ProjectTreeItem& project)
@@ -204,9 +201,9 @@ bool readProject(const QJsonValue& value, ProjectTreeItem& project)
     if (!value.isObject())
         return false;
     const QJsonObject object = value.toObject();
-    if (!(readUuid(object, "id", project.id) && readText(object, "name", project.name) &&
-          readInteger(object, "duration", project.duration) && readBool(object, "isExpanded", project.isExpanded) &&
-          readBool(object, "isArchived", project.isArchived) && readBool(object, "isToggled", project.isToggled)))
+    if (!(readUuid(object, "id", project.id) && readText(object, "name", project.name)
+          && readInteger(object, "duration", project.duration) && readBool(object, "isExpanded", project.isExpanded)
+          && readBool(object, "isArchived", project.isArchived) && readBool(object, "isToggled", project.isToggled)))
         return false;
     const QJsonValue filters = object.value(QLatin1String("filters"));
     if (!filters.isArray())
@@ -231,15 +228,15 @@ bool RootTreeItem::operator==(const RootTreeItem& other) const
 
 bool FilterTreeItem::operator==(const FilterTreeItem& other) const
 {
-    return id == other.id && canonicallyEqual(name, other.name) && duration == other.duration &&
-           isToggled == other.isToggled;
+    return id == other.id && canonicallyEqual(name, other.name) && duration == other.duration
+           && isToggled == other.isToggled;
 }
 
 bool ProjectTreeItem::operator==(const ProjectTreeItem& other) const
 {
-    return id == other.id && canonicallyEqual(name, other.name) && duration == other.duration &&
-           isExpanded == other.isExpanded && isArchived == other.isArchived && isToggled == other.isToggled &&
-           filters == other.filters;
+    return id == other.id && canonicallyEqual(name, other.name) && duration == other.duration
+           && isExpanded == other.isExpanded && isArchived == other.isArchived && isToggled == other.isToggled
+           && filters == other.filters;
 }
 
 size_t qHash(const RootTreeItem& item, size_t seed)

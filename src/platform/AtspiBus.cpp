@@ -45,7 +45,7 @@ std::optional<const QDBusArgument> complexArgument(const QDBusMessage& reply, co
     return argument;
 }
 
-template<typename T>
+template <typename T>
 std::optional<T> plainArgument(const QDBusMessage& reply)
 {
     if (reply.arguments().size() != 1 || reply.arguments().constFirst().metaType() != QMetaType::fromType<T>())
@@ -120,23 +120,21 @@ void callLater(const QDBusMessage& message, std::function<void(const QDBusMessag
 {
     auto* watcher = new QDBusPendingCallWatcher(
         QDBusConnection::sessionBus().asyncCall(message, switchOnTimeoutMilliseconds), QCoreApplication::instance());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [watcher, onReply = std::move(onReply)] {
-                         watcher->deleteLater();
-                         const QDBusMessage reply = watcher->reply();
-                         if (reply.type() == QDBusMessage::ReplyMessage)
-                             onReply(reply);
-                         else
-                             printUnavailable(reply.errorMessage().isEmpty() ? reply.errorName()
-                                                                             : reply.errorMessage());
-                     });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, onReply = std::move(onReply)] {
+        watcher->deleteLater();
+        const QDBusMessage reply = watcher->reply();
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            onReply(reply);
+        else
+            printUnavailable(reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage());
+    });
 }
 
 bool isUnanswered(const QString& errorName)
 {
-    return errorName == QDBusError::errorString(QDBusError::NoReply) ||
-           errorName == QDBusError::errorString(QDBusError::Timeout) ||
-           errorName == QDBusError::errorString(QDBusError::Disconnected);
+    return errorName == QDBusError::errorString(QDBusError::NoReply)
+           || errorName == QDBusError::errorString(QDBusError::Timeout)
+           || errorName == QDBusError::errorString(QDBusError::Disconnected);
 }
 
 } // namespace
@@ -147,10 +145,7 @@ AtspiBus::AtspiBus(std::chrono::milliseconds callTimeout)
 {
 }
 
-AtspiBus::~AtspiBus()
-{
-    disconnect();
-}
+AtspiBus::~AtspiBus() { disconnect(); }
 
 void AtspiBus::beginRun(QDeadlineTimer deadline)
 {
@@ -242,10 +237,7 @@ std::optional<QDBusMessage> AtspiBus::callObject(const AccessibleRef& object, co
     return call(*m_connection, message);
 }
 
-AccessibleRef AtspiBus::applicationRoot(const QString& service)
-{
-    return {service, rootPath};
-}
+AccessibleRef AtspiBus::applicationRoot(const QString& service) { return {service, rootPath}; }
 
 std::optional<std::vector<AccessibleRef>> AtspiBus::applications(int maxCount)
 {
@@ -320,8 +312,8 @@ std::optional<quint64> AtspiBus::states(const AccessibleRef& object)
 
 std::optional<QString> AtspiBus::name(const AccessibleRef& object)
 {
-    const std::optional<QDBusMessage> reply = callObject(object, propertiesInterface, QStringLiteral("Get"),
-                                                         {accessibleInterface, QStringLiteral("Name")});
+    const std::optional<QDBusMessage> reply =
+        callObject(object, propertiesInterface, QStringLiteral("Get"), {accessibleInterface, QStringLiteral("Name")});
     if (!reply)
         return std::nullopt;
     const std::optional<QVariant> value = propertyValue(*reply);

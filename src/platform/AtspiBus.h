@@ -66,8 +66,8 @@ public:
 
 private:
     std::optional<QDBusMessage> call(QDBusConnection& connection, const QDBusMessage& message);
-    std::optional<QDBusMessage> callObject(const AccessibleRef& object, const QString& interface,
-                                           const QString& method, const QVariantList& arguments = {});
+    std::optional<QDBusMessage> callObject(const AccessibleRef& object, const QString& interface, const QString& method,
+                                           const QVariantList& arguments = {});
     void fail(const QString& error, bool stalled);
     void disconnect();
 

@@ -45,17 +45,14 @@ std::optional<quint64> processStart(qint64 pid)
     return start;
 }
 
-bool hasState(quint64 states, int state)
-{
-    return (states >> state) & 1u;
-}
+bool hasState(quint64 states, int state) { return (states >> state) & 1u; }
 
 // The browsers whose window names end in their own name, in case one does not publish it.
 const QStringList& knownBrowserNames()
 {
     static const QStringList names{
-        QStringLiteral("Chromium"), QStringLiteral("Google Chrome"), QStringLiteral("Brave"),
-        QStringLiteral("Microsoft Edge"), QStringLiteral("Vivaldi"), QStringLiteral("Opera"),
+        QStringLiteral("Chromium"),       QStringLiteral("Google Chrome"), QStringLiteral("Brave"),
+        QStringLiteral("Microsoft Edge"), QStringLiteral("Vivaldi"),       QStringLiteral("Opera"),
     };
     return names;
 }
@@ -104,8 +101,8 @@ ScriptResult AtspiScriptRunner::failure(const QString& what) const
     ScriptResult result;
     result.status = ScriptResult::Status::Failed;
     result.errorDescription = m_bus.hasStalled()
-                                  ? what + QStringLiteral(": the accessibility bus did not answer in time (") +
-                                        m_bus.lastError() + QStringLiteral(").")
+                                  ? what + QStringLiteral(": the accessibility bus did not answer in time (")
+                                        + m_bus.lastError() + QStringLiteral(").")
                                   : what + u'.';
     return result;
 }
@@ -179,8 +176,7 @@ ScriptResult AtspiScriptRunner::answer(const BrowserScript& script, const FrontW
                     return failure(cannotRead);
                 result.text = *title;
             } else {
-                const std::optional<QHash<QString, QString>> attributes =
-                    m_bus.documentAttributes(*m_target.document);
+                const std::optional<QHash<QString, QString>> attributes = m_bus.documentAttributes(*m_target.document);
                 if (!attributes)
                     return failure(cannotRead);
                 result.text = attributes->value(QStringLiteral("URI"));
@@ -255,8 +251,7 @@ bool AtspiScriptRunner::locateFrame(const FrontWindow& window)
         m_target.document.reset();
     }
 
-    const std::optional<std::vector<AccessibleRef>> children =
-        m_bus.children(m_target.application, maxChildren);
+    const std::optional<std::vector<AccessibleRef>> children = m_bus.children(m_target.application, maxChildren);
     if (!children)
         return !m_bus.hasStalled();
 
@@ -301,8 +296,8 @@ bool AtspiScriptRunner::locateDocument()
     if (m_target.document) {
         const std::optional<quint64> states = m_bus.states(*m_target.document);
         const std::optional<quint32> role = states ? m_bus.role(*m_target.document) : std::nullopt;
-        if (role && *role == AtspiBus::RoleDocumentWeb && hasState(*states, AtspiBus::StateShowing) &&
-            !hasState(*states, AtspiBus::StateDefunct))
+        if (role && *role == AtspiBus::RoleDocumentWeb && hasState(*states, AtspiBus::StateShowing)
+            && !hasState(*states, AtspiBus::StateDefunct))
             return true;
         if (m_bus.hasStalled())
             return false;

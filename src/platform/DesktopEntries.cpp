@@ -90,7 +90,10 @@ QString unescapeValue(QStringView value)
         case 't': out += u'\t'; break;
         case 'r': out += u'\r'; break;
         case '\\': out += u'\\'; break;
-        default: out += c; out += next; break;
+        default:
+            out += c;
+            out += next;
+            break;
         }
     }
     return out;
@@ -269,9 +272,8 @@ struct ScanState {
 bool isInsideRoots(const QString& path, const QStringList& roots)
 {
     const QString target = QFileInfo(path).canonicalFilePath();
-    return std::any_of(roots.begin(), roots.end(), [&](const QString& root) {
-        return target == root || target.startsWith(root + u'/');
-    });
+    return std::any_of(roots.begin(), roots.end(),
+                       [&](const QString& root) { return target == root || target.startsWith(root + u'/'); });
 }
 
 // Every valid entry below `dir`, with IDs prefixed by the subfolder path, in name order.
@@ -375,7 +377,8 @@ QString flatpakCgroupName(const QByteArray& bytes)
             if (dash <= 0)
                 continue;
             const QByteArray number = middle.mid(dash + 1);
-            if (number.isEmpty() || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            if (number.isEmpty()
+                || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 continue;
             return QString::fromUtf8(middle.first(dash));
         }
@@ -469,10 +472,7 @@ std::optional<AppEntry> readDesktopEntryFile(const QString& path)
     return parsed->entry;
 }
 
-QStringList listInstalledAppBundleIds()
-{
-    return DesktopEntries().installedAppBundleIds();
-}
+QStringList listInstalledAppBundleIds() { return DesktopEntries().installedAppBundleIds(); }
 
 DesktopEntries::DesktopEntries(QString procRoot) : m_procRoot(std::move(procRoot)) {}
 
@@ -505,7 +505,8 @@ void DesktopEntries::rescan()
 
     for (std::vector<ParsedEntry>* list : {&userEntries, &systemEntries}) {
         for (ParsedEntry& parsed : *list)
-            m_entries.push_back({std::move(parsed.entry), std::move(parsed.startupWMClass), std::move(parsed.execName)});
+            m_entries.push_back(
+                {std::move(parsed.entry), std::move(parsed.startupWMClass), std::move(parsed.execName)});
     }
     for (int i = 0; i < static_cast<int>(m_entries.size()); ++i) {
         const Indexed& item = m_entries[i];

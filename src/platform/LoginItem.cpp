@@ -81,11 +81,11 @@ QByteArray AutostartLoginItem::entryText(const QString& program)
     const QString text = QStringLiteral("[Desktop Entry]\n"
                                         "Type=Application\n"
                                         "Name=Vemo\n"
-                                        "Exec=") +
-                         escapedValue(quotedExecArgument(program)) +
-                         QStringLiteral("\n"
-                                        "Terminal=false\n"
-                                        "X-GNOME-Autostart-enabled=true\n");
+                                        "Exec=")
+                         + escapedValue(quotedExecArgument(program))
+                         + QStringLiteral("\n"
+                                          "Terminal=false\n"
+                                          "X-GNOME-Autostart-enabled=true\n");
     return text.toUtf8();
 }
 

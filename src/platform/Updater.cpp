@@ -73,20 +73,16 @@ std::optional<int> compareVersions(const QString& a, const QString& b)
     return 0;
 }
 
-Updater::Updater(QObject* parent)
-    : Updater(QStringLiteral(VEMO_UPDATE_FEED), QStringLiteral(VEMO_VERSION), parent)
-{
-}
+Updater::Updater(QObject* parent) : Updater(QStringLiteral(VEMO_UPDATE_FEED), QStringLiteral(VEMO_VERSION), parent) {}
 
 Updater::Updater(const QString& feedUrl, const QString& currentVersion, QObject* parent)
-    : QObject(parent), m_feedUrl(feedUrl, QUrl::StrictMode), m_currentVersion(currentVersion)
+    : QObject(parent),
+      m_feedUrl(feedUrl, QUrl::StrictMode),
+      m_currentVersion(currentVersion)
 {
 }
 
-bool Updater::hasUsableFeed() const
-{
-    return isHttps(m_feedUrl);
-}
+bool Updater::hasUsableFeed() const { return isHttps(m_feedUrl); }
 
 void Updater::start()
 {
@@ -133,8 +129,8 @@ void Updater::checkForUpdates()
             if (!order)
                 result.errorDescription = QStringLiteral("The update feed has no valid version");
             else
-                result.status = *order > 0 ? UpdateCheckResult::Status::UpdateAvailable
-                                           : UpdateCheckResult::Status::UpToDate;
+                result.status =
+                    *order > 0 ? UpdateCheckResult::Status::UpdateAvailable : UpdateCheckResult::Status::UpToDate;
         }
         m_isChecking = false;
         setCanCheckForUpdates(m_isStarted && hasUsableFeed());

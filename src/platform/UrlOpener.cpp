@@ -31,10 +31,7 @@ UrlOpener& UrlOpener::current()
     return opener ? *opener : desktop;
 }
 
-void UrlOpener::install(UrlOpener* opener)
-{
-    installedOpener() = opener;
-}
+void UrlOpener::install(UrlOpener* opener) { installedOpener() = opener; }
 
 QUrl desktopAddress(const QUrl& url)
 {
@@ -62,8 +59,8 @@ QUrl desktopAddress(const QUrl& url)
 bool isOpenableCapturedUrl(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !url.host().isEmpty();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+           && !url.host().isEmpty();
 }
 
 bool openCapturedUrl(const QString& text)

@@ -19,10 +19,7 @@ namespace {
 
 constexpr int requestTimeoutMs = 60 * 1000;
 
-PostResult failure(const QString& description)
-{
-    return PostResult{std::nullopt, description};
-}
+PostResult failure(const QString& description) { return PostResult{std::nullopt, description}; }
 
 bool onApplicationThread()
 {
@@ -108,10 +105,13 @@ void sendUsageEvent(const QString& eventName, const QString& endpointUrl, const 
     body.insert(QLatin1String("event_name"), eventName);
     body.insert(QLatin1String("secret"), secret);
     // The returned "success" means nothing to the program; only a failure is worth a line.
-    postJSON(endpointUrl, body, [](const PostResult& result) {
-        if (!result.success)
-            printLine(QStringLiteral("Error: ") + result.errorDescription);
-    }, network);
+    postJSON(
+        endpointUrl, body,
+        [](const PostResult& result) {
+            if (!result.success)
+                printLine(QStringLiteral("Error: ") + result.errorDescription);
+        },
+        network);
 }
 
 void sendUsageEvent(const QString& eventName)

@@ -96,7 +96,10 @@ std::optional<uint32_t> cardinalOf(const xcb_get_property_reply_t* reply, xcb_at
     return *static_cast<const uint32_t*>(xcb_get_property_value(reply));
 }
 
-QString textOf(const QByteArray& bytes, bool isUtf8) { return isUtf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes); }
+QString textOf(const QByteArray& bytes, bool isUtf8)
+{
+    return isUtf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+}
 
 } // namespace
 
@@ -153,10 +156,14 @@ bool X11WindowProbe::connect()
         xcb_atom_t* atom;
     };
     const Name names[] = {
-        {"_NET_ACTIVE_WINDOW", &m_atoms.netActiveWindow}, {"_NET_SUPPORTED", &m_atoms.netSupported},
-        {"_NET_WM_NAME", &m_atoms.netWmName},             {"_NET_WM_PID", &m_atoms.netWmPid},
-        {"UTF8_STRING", &m_atoms.utf8String},             {"COMPOUND_TEXT", &m_atoms.compoundText},
-        {"_GTK_APPLICATION_ID", &m_atoms.gtkApplicationId}, {"_KDE_NET_WM_DESKTOP_FILE", &m_atoms.kdeDesktopFile},
+        {"_NET_ACTIVE_WINDOW", &m_atoms.netActiveWindow},
+        {"_NET_SUPPORTED", &m_atoms.netSupported},
+        {"_NET_WM_NAME", &m_atoms.netWmName},
+        {"_NET_WM_PID", &m_atoms.netWmPid},
+        {"UTF8_STRING", &m_atoms.utf8String},
+        {"COMPOUND_TEXT", &m_atoms.compoundText},
+        {"_GTK_APPLICATION_ID", &m_atoms.gtkApplicationId},
+        {"_KDE_NET_WM_DESKTOP_FILE", &m_atoms.kdeDesktopFile},
         {"WM_STATE", &m_atoms.wmState},
     };
     std::vector<xcb_intern_atom_cookie_t> cookies;
@@ -190,8 +197,8 @@ bool X11WindowProbe::isTrusted()
     if (!connect())
         return false;
     const auto supportedCookie = requestProperty(m_connection, m_root, m_atoms.netSupported, kMaxSupportedAtoms * 4);
-    const auto activeCookie = xcb_get_property(m_connection, 0, m_root, m_atoms.netActiveWindow,
-                                               XCB_GET_PROPERTY_TYPE_ANY, 0, 0);
+    const auto activeCookie =
+        xcb_get_property(m_connection, 0, m_root, m_atoms.netActiveWindow, XCB_GET_PROPERTY_TYPE_ANY, 0, 0);
     const auto supported = takeProperty(m_connection, supportedCookie, nullptr);
     const auto active = takeProperty(m_connection, activeCookie, nullptr);
     if (supported && supported->type == XCB_ATOM_ATOM && supported->format == 32) {
@@ -205,7 +212,8 @@ bool X11WindowProbe::isTrusted()
 
 std::optional<xcb_window_t> X11WindowProbe::activeWindow()
 {
-    const auto cookie = xcb_get_property(m_connection, 0, m_root, m_atoms.netActiveWindow, XCB_GET_PROPERTY_TYPE_ANY, 0, 1);
+    const auto cookie =
+        xcb_get_property(m_connection, 0, m_root, m_atoms.netActiveWindow, XCB_GET_PROPERTY_TYPE_ANY, 0, 1);
     const auto reply = takeProperty(m_connection, cookie, nullptr);
     const std::optional<uint32_t> window = cardinalOf(reply.get(), XCB_ATOM_WINDOW);
     if (!window || *window == XCB_WINDOW_NONE)
@@ -223,7 +231,8 @@ std::optional<FrontWindow> X11WindowProbe::frontWindow()
     bool hasWmState = false;
     std::optional<FrontWindow> window = readWindow(*active, &hasWmState);
     // A window manager may name its frame, which carries none of the client's properties.
-    if (window && !hasWmState && !window->title && window->wmClassInstance.isEmpty() && window->wmClassClass.isEmpty()) {
+    if (window && !hasWmState && !window->title && window->wmClassInstance.isEmpty()
+        && window->wmClassClass.isEmpty()) {
         if (const std::optional<xcb_window_t> client = clientOf(*active))
             return readWindow(*client, &hasWmState);
     }
@@ -248,7 +257,8 @@ std::optional<xcb_window_t> X11WindowProbe::clientOf(xcb_window_t frame)
         }
         std::vector<xcb_get_property_cookie_t> cookies;
         for (const xcb_window_t child : children)
-            cookies.push_back(xcb_get_property(m_connection, 0, child, m_atoms.wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0));
+            cookies.push_back(
+                xcb_get_property(m_connection, 0, child, m_atoms.wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0));
         std::optional<xcb_window_t> client;
         for (size_t i = 0; i < cookies.size(); ++i) {
             const auto reply = takeProperty(m_connection, cookies[i], nullptr);
@@ -291,7 +301,8 @@ std::optional<FrontWindow> X11WindowProbe::readWindow(xcb_window_t window, bool*
         Reply<xcb_res_query_client_ids_reply_t> ids(xcb_res_query_client_ids_reply(c, clientIds, &error));
         std::free(error);
         if (ids) {
-            for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem > 0; xcb_res_client_id_value_next(&it)) {
+            for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem > 0;
+                 xcb_res_client_id_value_next(&it)) {
                 if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && it.data->length == 4) {
                     resPid = *xcb_res_client_id_value_value(it.data);
                     break;

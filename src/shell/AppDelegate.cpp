@@ -26,7 +26,9 @@ void bringToFront(QWidget* window)
 }
 
 AppDelegate::AppDelegate(WindowProbe& probe, UsageEventSender& usageEvents, QObject* parent)
-    : QObject(parent), m_probe(probe), m_usageEvents(usageEvents)
+    : QObject(parent),
+      m_probe(probe),
+      m_usageEvents(usageEvents)
 {
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -54,15 +56,9 @@ void AppDelegate::applicationDidBecomeActive()
     ApplicationState::shared().setIsBackground(false);
 }
 
-void AppDelegate::applicationDidResignActive()
-{
-    ApplicationState::shared().setIsBackground(true);
-}
+void AppDelegate::applicationDidResignActive() { ApplicationState::shared().setIsBackground(true); }
 
-void AppDelegate::reopenMainWindow()
-{
-    bringToFront(m_mainWindow);
-}
+void AppDelegate::reopenMainWindow() { bringToFront(m_mainWindow); }
 
 void AppDelegate::showAccessibilityPermissionAlert()
 {

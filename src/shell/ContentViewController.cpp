@@ -1,18 +1,18 @@
 #include "shell/ContentViewController.h"
 
 #include "model/ApplicationSettings.h"
+#include "model/DayWindow.h"
 #include "model/ProjectTreeViewModel.h"
 #include "model/SharedState.h"
-#include "widgets/ContentViewState.h"
-#include "storage/DefaultRecords.h"
-#include "widgets/MenuItems.h"
 #include "shell/ProductPages.h"
 #include "shell/ProjectTreeLoading.h"
-#include "model/DayWindow.h"
+#include "storage/DefaultRecords.h"
 #include "storage/ModelContext.h"
 #include "storage/Productivity.h"
 #include "storage/ProjectQueries.h"
 #include "storage/UsageQueries.h"
+#include "widgets/ContentViewState.h"
+#include "widgets/MenuItems.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,10 +130,7 @@ void ContentViewController::captureTimerFired()
         m_services.captureTick(m_modelContext);
 }
 
-void ContentViewController::updateProductivity()
-{
-    m_productivity.setValue(calculateProductivity(m_modelContext));
-}
+void ContentViewController::updateProductivity() { m_productivity.setValue(calculateProductivity(m_modelContext)); }
 
 void ContentViewController::clearSelections()
 {
@@ -143,15 +140,9 @@ void ContentViewController::clearSelections()
     m_state.setWebsiteSelections({});
 }
 
-void ContentViewController::saveDetailUnified()
-{
-    m_settings.setIsDetailUnified(m_state.isDetailUnified());
-}
+void ContentViewController::saveDetailUnified() { m_settings.setIsDetailUnified(m_state.isDetailUnified()); }
 
-void ContentViewController::saveCompactColumns()
-{
-    m_settings.setIsCompactColumns(m_state.isCompactColumns());
-}
+void ContentViewController::saveCompactColumns() { m_settings.setIsCompactColumns(m_state.isCompactColumns()); }
 
 void ContentViewController::selectMenu()
 {
@@ -163,10 +154,7 @@ void ContentViewController::selectMenu()
     }
 }
 
-void ContentViewController::openGettingStarted()
-{
-    openProductPage(QStringLiteral("getting-started"));
-}
+void ContentViewController::openGettingStarted() { openProductPage(QStringLiteral("getting-started")); }
 
 void ContentViewController::ensureUnassignedProjectAndFilter()
 {
@@ -182,7 +170,8 @@ void ContentViewController::loadProjectTree()
         return;
     }
     // The saved tree may predate records made or deleted since: the store is the truth.
-    m_treeModel.setProjects(reconcileProjectTree(*decoded, fetchProjects(m_modelContext), fetchFilters(m_modelContext)));
+    m_treeModel.setProjects(
+        reconcileProjectTree(*decoded, fetchProjects(m_modelContext), fetchFilters(m_modelContext)));
     applySelection();
 }
 

@@ -1,9 +1,9 @@
 #include "shell/DateBar.h"
 
 #include "model/Clock.h"
+#include "model/SharedHelpers.h"
 #include "widgets/ContentViewState.h"
 #include "widgets/SymbolIcons.h"
-#include "model/SharedHelpers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -77,9 +77,8 @@ QString DateBar::dateRangeLabel(const QString& minText, const QString& maxText)
 
 void DateBar::updateFromState()
 {
-    m_capture->setIcon(symbolIcon(m_state.isCapturing() ? QStringLiteral("pause.circle")
-                                                        : QStringLiteral("record.circle"),
-                                  captureColor()));
+    m_capture->setIcon(symbolIcon(
+        m_state.isCapturing() ? QStringLiteral("pause.circle") : QStringLiteral("record.circle"), captureColor()));
     m_capture->setAccessibleName(m_state.isCapturing() ? tr("Pause recording") : tr("Start recording"));
     m_range->setText(
         dateRangeLabel(m_state.formatDate(m_state.minSelectedDate()), m_state.formatDate(m_state.maxSelectedDate())));

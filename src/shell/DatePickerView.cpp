@@ -1,10 +1,10 @@
 #include "shell/DatePickerView.h"
 
 #include "model/Clock.h"
+#include "model/DayWindow.h"
 #include "widgets/ContentViewState.h"
 #include "widgets/LayoutConstants.h"
 #include "widgets/SymbolIcons.h"
-#include "model/DayWindow.h"
 
 #include <QCalendarWidget>
 #include <QCoreApplication>
@@ -17,8 +17,8 @@
 #include <QStyleOption>
 #include <QTableView>
 #include <QTextCharFormat>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <tuple>

@@ -1,8 +1,8 @@
 #include "shell/MainWindow.h"
 
+#include "model/DayWindow.h"
 #include "model/ProjectTreeViewModel.h"
 #include "shell/ContentViewController.h"
-#include "widgets/ContentViewState.h"
 #include "shell/DateBar.h"
 #include "shell/DatePickerView.h"
 #include "statistics/ActivityView.h"
@@ -10,10 +10,10 @@
 #include "statistics/UsagePageView.h"
 #include "tree/EditorWindows.h"
 #include "tree/ProjectTreeView.h"
+#include "widgets/ContentViewState.h"
 #include "widgets/FloatingWindow.h"
 #include "widgets/LayoutConstants.h"
 #include "widgets/SymbolIcons.h"
-#include "model/DayWindow.h"
 
 #include <QAction>
 #include <QEvent>
@@ -108,7 +108,10 @@ QWidget* sectionRow(const MenuItem& item, QLabel*& symbol)
 
 MainWindow::MainWindow(ContentViewState& state, ContentViewController& controller, ProjectTreeViewModel& treeModel,
                        QWidget* parent)
-    : QMainWindow(parent), m_state(state), m_controller(controller), m_treeModel(treeModel)
+    : QMainWindow(parent),
+      m_state(state),
+      m_controller(controller),
+      m_treeModel(treeModel)
 {
     setWindowTitle(QStringLiteral("Vemo"));
     buildToolbar();
@@ -313,8 +316,8 @@ void MainWindow::updateContentColumn()
     case ContentKind::applications: m_contentPage = makeUsagePage(UsagePageKind::applications); break;
     case ContentKind::websites: m_contentPage = makeUsagePage(UsagePageKind::websites); break;
     case ContentKind::stats:
-        m_contentPage = new StatsChartView(StatsChartView::Kind::productivity, m_state, m_treeModel,
-                                           m_controller.modelContext());
+        m_contentPage =
+            new StatsChartView(StatsChartView::Kind::productivity, m_state, m_treeModel, m_controller.modelContext());
         break;
     }
     m_contentLayout->addWidget(m_contentPage);
@@ -322,14 +325,15 @@ void MainWindow::updateContentColumn()
 
 void MainWindow::updateDetailColumn()
 {
-    const DetailKind kind = m_state.menuSelection() == MenuType::stats ? DetailKind::projectChart
-                                                                       : DetailKind::activities;
+    const DetailKind kind =
+        m_state.menuSelection() == MenuType::stats ? DetailKind::projectChart : DetailKind::activities;
     if (m_detailPage && kind == m_detailKind)
         return;
     m_detailKind = kind;
     retirePage(m_detailPage);
     if (kind == DetailKind::projectChart)
-        m_detailPage = new StatsChartView(StatsChartView::Kind::projects, m_state, m_treeModel, m_controller.modelContext());
+        m_detailPage =
+            new StatsChartView(StatsChartView::Kind::projects, m_state, m_treeModel, m_controller.modelContext());
     else
         m_detailPage = new ActivityView(m_state, m_treeModel, m_controller.modelContext(), m_controller.settings());
     m_detailLayout->addWidget(m_detailPage);
@@ -391,8 +395,9 @@ EditorServices MainWindow::editorServices() const
 // Unlike the tree's editors, this one leaves the tree unsaved: its close action only reloads.
 void MainWindow::openNewProjectWindow()
 {
-    openProjectEditorWindow(m_treeModel, std::nullopt, m_controller.modelContext(), editorServices(),
-                            [this] { m_state.toggleForceUpdate(); }, QPoint(30, -(layout::projectEditWindowRect.height() + 60)));
+    openProjectEditorWindow(
+        m_treeModel, std::nullopt, m_controller.modelContext(), editorServices(),
+        [this] { m_state.toggleForceUpdate(); }, QPoint(30, -(layout::projectEditWindowRect.height() + 60)));
 }
 
 FloatingWindow* MainWindow::datePickerWindow() const { return m_secondWindowController; }

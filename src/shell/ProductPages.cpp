@@ -26,10 +26,7 @@ QString shippedPagesFolder()
     return QDir(QStringLiteral(VEMO_SOURCE_PAGES_DIR)).absolutePath();
 }
 
-bool isShippedPages()
-{
-    return QStringLiteral(VEMO_WEBSITE_BASE_URL).isEmpty();
-}
+bool isShippedPages() { return QStringLiteral(VEMO_WEBSITE_BASE_URL).isEmpty(); }
 
 } // namespace
 

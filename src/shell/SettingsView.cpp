@@ -48,7 +48,9 @@ SettingsView::SettingsView(QWidget* parent) : SettingsView(ApplicationSettings::
 }
 
 SettingsView::SettingsView(ApplicationSettings& settings, LoginItem& loginItem, QWidget* parent)
-    : QWidget(parent), m_settings(settings), m_loginItem(loginItem)
+    : QWidget(parent),
+      m_settings(settings),
+      m_loginItem(loginItem)
 {
     setWindowTitle(tr("Settings"));
 
@@ -61,13 +63,13 @@ SettingsView::SettingsView(ApplicationSettings& settings, LoginItem& loginItem, 
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     rows->addStretch();
-    rows->addWidget(labeledRow(tr("Interval for tracking active applications. Application restart required"),
-                               secondsField(m_timerInterval, QStringLiteral("timerInterval"), m_settings.timerInterval()),
-                               kPaddingOptions));
-    rows->addWidget(labeledRow(tr("Seconds until tracking stops after an application becomes inactive"),
-                               secondsField(m_maximumGapLength, QStringLiteral("maximumGapLength"),
-                                            m_settings.maximumGapLength()),
-                               kPaddingOptions));
+    rows->addWidget(labeledRow(
+        tr("Interval for tracking active applications. Application restart required"),
+        secondsField(m_timerInterval, QStringLiteral("timerInterval"), m_settings.timerInterval()), kPaddingOptions));
+    rows->addWidget(
+        labeledRow(tr("Seconds until tracking stops after an application becomes inactive"),
+                   secondsField(m_maximumGapLength, QStringLiteral("maximumGapLength"), m_settings.maximumGapLength()),
+                   kPaddingOptions));
     rows->addWidget(labeledRow(tr("Minimum duration to record tracking data"),
                                secondsField(m_minimumDurationToRecord, QStringLiteral("minimumDurationToRecord"),
                                             m_settings.minimumDurationToRecord()),

@@ -83,15 +83,9 @@ private:
 
 } // namespace
 
-QIcon makeTrayIcon(const QString& label)
-{
-    return QIcon(new TrayLabelIconEngine(label));
-}
+QIcon makeTrayIcon(const QString& label) { return QIcon(new TrayLabelIconEngine(label)); }
 
-QString TrayItem::labelText(int value)
-{
-    return QString::number(value) + QLatin1Char('%');
-}
+QString TrayItem::labelText(int value) { return QString::number(value) + QLatin1Char('%'); }
 
 TrayItem::TrayItem(Productivity& productivity, Updater& updater, const ShellCommands& commands, QObject* parent)
     : QObject(parent)
@@ -150,10 +144,7 @@ void TrayItem::update(int value)
     emit labelChanged(m_label);
 }
 
-QString TrayItem::toolTip() const
-{
-    return m_saveProblem.isEmpty() ? m_label : m_label + u'\n' + m_saveProblem;
-}
+QString TrayItem::toolTip() const { return m_saveProblem.isEmpty() ? m_label : m_label + u'\n' + m_saveProblem; }
 
 void TrayItem::setSaveProblem(const QString& text)
 {

@@ -9,8 +9,8 @@
 #include "shell/MainWindow.h"
 #include "shell/ProductPages.h"
 #include "shell/SettingsView.h"
-#include "widgets/FloatingWindow.h"
 #include "storage/ModelContext.h"
+#include "widgets/FloatingWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,9 +81,9 @@ VemoApp::VemoApp(std::unique_ptr<ModelContext> modelContext, QObject* parent)
     };
     services.applicationIcon = [](const QString& bundleId) { return applicationIcon(bundleId).value_or(QIcon()); };
     services.usageEvents = &m_usageEvents;
-    m_controller = std::make_unique<ContentViewController>(m_state, m_treeModel, *m_sharedModelContainer,
-                                                           m_productivityModel, ApplicationSettings::shared(),
-                                                           std::move(services));
+    m_controller =
+        std::make_unique<ContentViewController>(m_state, m_treeModel, *m_sharedModelContainer, m_productivityModel,
+                                                ApplicationSettings::shared(), std::move(services));
 
     m_mainWindow = std::make_unique<MainWindow>(m_state, *m_controller, m_treeModel);
     installMenus(*m_mainWindow);
@@ -145,8 +145,8 @@ void VemoApp::installMenus(MainWindow& window)
         action->setObjectName(QLatin1String(name));
     };
     addHelp("Vemo Website", "VemoWebsiteMenuItem", &VemoApp::openWebsite);
-    QAction* gettingStarted = help->addAction(tr("Getting Started"), m_controller.get(),
-                                              &ContentViewController::openGettingStarted);
+    QAction* gettingStarted =
+        help->addAction(tr("Getting Started"), m_controller.get(), &ContentViewController::openGettingStarted);
     gettingStarted->setObjectName(QStringLiteral("GettingStartedMenuItem"));
     addHelp("Release Notes", "ReleaseNotesMenuItem", &VemoApp::openReleaseNotes);
     addHelp("Contact us", "ContactUsMenuItem", &VemoApp::openContactUs);
@@ -167,35 +167,17 @@ void VemoApp::start()
     QTimer::singleShot(0, this, [this] { m_appDelegate->applicationDidFinishLaunching(m_mainWindow.get()); });
 }
 
-void VemoApp::reopenMainWindow()
-{
-    m_appDelegate->reopenMainWindow();
-}
+void VemoApp::reopenMainWindow() { m_appDelegate->reopenMainWindow(); }
 
-void VemoApp::quit()
-{
-    QCoreApplication::quit();
-}
+void VemoApp::quit() { QCoreApplication::quit(); }
 
-void VemoApp::openWebsite()
-{
-    openProductPage(QStringLiteral("home"));
-}
+void VemoApp::openWebsite() { openProductPage(QStringLiteral("home")); }
 
-void VemoApp::openReleaseNotes()
-{
-    openProductPage(QStringLiteral("release-notes"));
-}
+void VemoApp::openReleaseNotes() { openProductPage(QStringLiteral("release-notes")); }
 
-void VemoApp::openContactUs()
-{
-    openProductPage(QStringLiteral("contact-us"));
-}
+void VemoApp::openContactUs() { openProductPage(QStringLiteral("contact-us")); }
 
-void VemoApp::openPrivacyPolicy()
-{
-    openProductPage(QStringLiteral("privacy-policy"));
-}
+void VemoApp::openPrivacyPolicy() { openProductPage(QStringLiteral("privacy-policy")); }
 
 void VemoApp::openSettings()
 {
@@ -214,8 +196,9 @@ void VemoApp::openSettings()
 
 void VemoApp::showAbout()
 {
-    QMessageBox::about(m_mainWindow.get(), tr("About Vemo"),
-                       tr("Vemo %1\nA time tracker for the Linux desktop.").arg(QCoreApplication::applicationVersion()));
+    QMessageBox::about(
+        m_mainWindow.get(), tr("About Vemo"),
+        tr("Vemo %1\nA time tracker for the Linux desktop.").arg(QCoreApplication::applicationVersion()));
 }
 
 void VemoApp::showUpdateCheckResult(const UpdateCheckResult& result)
@@ -266,10 +249,7 @@ void VemoApp::finishCaptureAndSave()
     m_sharedModelContainer->save();
 }
 
-void VemoApp::saveForSession()
-{
-    m_sharedModelContainer->save();
-}
+void VemoApp::saveForSession() { m_sharedModelContainer->save(); }
 
 void installQuitSignalHandlers()
 {

@@ -10,10 +10,10 @@
 #include "platform/X11WindowProbe.h"
 #include "shell/AppDelegate.h"
 #include "shell/ContentViewController.h"
-#include "widgets/ContentViewState.h"
 #include "shell/MainWindow.h"
 #include "shell/TrayItem.h"
 #include "storage/SaveProblem.h"
+#include "widgets/ContentViewState.h"
 
 #include <QMainWindow>
 #include <QObject>

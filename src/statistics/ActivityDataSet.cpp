@@ -79,9 +79,9 @@ QUuid freshRowId(QRandomGenerator& random)
 {
     const quint64 high = random.generate64();
     const quint64 low = random.generate64();
-    return QUuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0fff) | 0x4000), uchar(((low >> 56) & 0x3f) | 0x80),
-                 uchar(low >> 48), uchar(low >> 40), uchar(low >> 32), uchar(low >> 24), uchar(low >> 16),
-                 uchar(low >> 8), uchar(low));
+    return QUuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0fff) | 0x4000),
+                 uchar(((low >> 56) & 0x3f) | 0x80), uchar(low >> 48), uchar(low >> 40), uchar(low >> 32),
+                 uchar(low >> 24), uchar(low >> 16), uchar(low >> 8), uchar(low));
 }
 
 // The listed rows in store order, before merging.
@@ -99,9 +99,12 @@ QList<ActivityItem> fetchRows(const ActivityListQuery& query, const ProjectTreeV
                       "AND duration >= ? AND +filterId IN (SELECT value FROM json_each(?)) AND +";
     sql += column;
     sql += " IN (SELECT value FROM json_each(?))";
-    std::vector<SqlValue> bindings{instantValue(query.from), instantValue(query.to), instantValue(query.to),
+    std::vector<SqlValue> bindings{instantValue(query.from),
+                                   instantValue(query.to),
+                                   instantValue(query.to),
                                    wholeSecondsThreshold(query.minimumDuration),
-                                   uuidListValue(treeModel.enableFilters()), sectionSelection(query)};
+                                   uuidListValue(treeModel.enableFilters()),
+                                   sectionSelection(query)};
     for (const QString& piece : searchPieces(query.searchText)) {
         sql += " AND instr(title || ' ' || url, ?) > 0";
         bindings.emplace_back(piece);
@@ -149,10 +152,7 @@ ActivityDataSet buildActivityDataSet(const ActivityListQuery& query, const Proje
     return dataSet;
 }
 
-QStringList searchPieces(const QString& searchText)
-{
-    return searchText.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
+QStringList searchPieces(const QString& searchText) { return searchText.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
 QList<ActivityItem> unifyRecords(const QList<ActivityItem>& rows)
 {

@@ -17,7 +17,11 @@ namespace vemo {
 
 ActivityList::ActivityList(ContentViewState& state, ProjectTreeViewModel& treeModel, ModelContext& context,
                            ApplicationSettings& settings, QObject* parent)
-    : QObject(parent), m_state(state), m_treeModel(treeModel), m_context(context), m_settings(settings)
+    : QObject(parent),
+      m_state(state),
+      m_treeModel(treeModel),
+      m_context(context),
+      m_settings(settings)
 {
     for (auto changed : {&ContentViewState::forceUpdateChanged, &ContentViewState::projectSelectionsChanged,
                          &ContentViewState::filterSelectionsChanged, &ContentViewState::applicationSelectionsChanged,

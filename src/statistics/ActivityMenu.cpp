@@ -32,8 +32,8 @@ public:
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
         if (element == CE_MenuItem && item && item->text == deleteLabel()) {
             QStyleOptionMenuItem red(*item);
-            for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText,
-                                             QPalette::HighlightedText})
+            for (QPalette::ColorRole role :
+                 {QPalette::Text, QPalette::ButtonText, QPalette::WindowText, QPalette::HighlightedText})
                 red.palette.setColor(role, QColor(0xff, 0x3b, 0x30));
             QProxyStyle::drawControl(element, &red, painter, widget);
             return;
@@ -62,7 +62,8 @@ void addAssignMenu(QMenu* menu, ActivityList& list)
     }
 }
 
-QAction* addSwitch(QMenu* menu, const QString& label, bool isOn, void (ContentViewState::*set)(bool), ContentViewState& state)
+QAction* addSwitch(QMenu* menu, const QString& label, bool isOn, void (ContentViewState::*set)(bool),
+                   ContentViewState& state)
 {
     QAction* action = menu->addAction(label);
     action->setCheckable(true);

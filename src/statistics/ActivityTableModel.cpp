@@ -25,7 +25,9 @@ QIcon missingAppIcon()
 } // namespace
 
 ActivityTableModel::ActivityTableModel(ActivityList& list, ContentViewState& state, QObject* parent)
-    : QAbstractTableModel(parent), m_list(list), m_state(state)
+    : QAbstractTableModel(parent),
+      m_list(list),
+      m_state(state)
 {
     const auto reset = [this] {
         beginResetModel();

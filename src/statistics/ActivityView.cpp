@@ -38,8 +38,8 @@ const ColumnLimits kColumns[] = {
 
 bool isCompactColumn(int column)
 {
-    return column == ActivityTableModel::duration || column == ActivityTableModel::title ||
-           column == ActivityTableModel::url;
+    return column == ActivityTableModel::duration || column == ActivityTableModel::title
+           || column == ActivityTableModel::url;
 }
 
 // Each column starts at its ideal width and the user may resize it within its limits.
@@ -69,7 +69,8 @@ void applyColumnWidths(QTableView* table)
 
 ActivityView::ActivityView(ContentViewState& state, ProjectTreeViewModel& treeModel, ModelContext& context,
                            ApplicationSettings& settings, QWidget* parent)
-    : QWidget(parent), m_state(state)
+    : QWidget(parent),
+      m_state(state)
 {
     setObjectName(QStringLiteral("ActivityView"));
     setAccessibleName(tr("Activities"));

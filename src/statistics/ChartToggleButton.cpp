@@ -11,7 +11,8 @@ QToolButton* makeChartToggleButton(const QString& accessibleName, QWidget* paren
     button->setObjectName(QStringLiteral("chartToggleButton"));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::TabFocus);
-    button->setIcon(symbolIcon(QStringLiteral("square.bottomthird.inset.filled"), colorAsset(QStringLiteral("ImageButtonTextColor"))));
+    button->setIcon(symbolIcon(QStringLiteral("square.bottomthird.inset.filled"),
+                               colorAsset(QStringLiteral("ImageButtonTextColor"))));
     button->setIconSize(QSize(12, 12));
     button->setAccessibleName(accessibleName);
     button->setToolTip(accessibleName);

@@ -102,7 +102,8 @@ void PieChartView::placeNames()
         const QRectF box = m_names[i]->boundingRect();
         QRectF at;
         for (qreal radius = middle; radius < outer + 4 * box.height(); radius += box.height()) {
-            at = box.translated(area.center() + QPointF(std::sin(angle) * radius, -std::cos(angle) * radius) - box.center());
+            at = box.translated(area.center() + QPointF(std::sin(angle) * radius, -std::cos(angle) * radius)
+                                - box.center());
             if (std::none_of(placed.begin(), placed.end(), [&](const QRectF& other) { return other.intersects(at); }))
                 break;
         }

@@ -31,16 +31,16 @@ DayFilterSeconds secondsPerDayAndFilter(const std::vector<StatsDay>& days, const
     QJsonArray bounds;
     for (const StatsDay& day : days)
         bounds.append(QJsonArray{day.window.start.toMSecsSinceEpoch(), day.window.end.toMSecsSinceEpoch()});
-    context.select(kDayFilterSql,
-                   {QString::fromUtf8(QJsonDocument(bounds).toJson(QJsonDocument::Compact)),
-                    uuidListValue(tree.enableFilters())},
-                   [&](SQLite::Statement& columns) {
-                       const qint64 day = columns.getColumn(0).getInt64();
-                       const QUuid filterId = columnUuid(columns, 1);
-                       const qint64 duration = columns.getColumn(2).getInt64();
-                       if (day >= 0 && size_t(day) < seconds.size())
-                           seconds[size_t(day)][filterId] += duration;
-                   });
+    context.select(
+        kDayFilterSql,
+        {QString::fromUtf8(QJsonDocument(bounds).toJson(QJsonDocument::Compact)), uuidListValue(tree.enableFilters())},
+        [&](SQLite::Statement& columns) {
+            const qint64 day = columns.getColumn(0).getInt64();
+            const QUuid filterId = columnUuid(columns, 1);
+            const qint64 duration = columns.getColumn(2).getInt64();
+            if (day >= 0 && size_t(day) < seconds.size())
+                seconds[size_t(day)][filterId] += duration;
+        });
     return seconds;
 }
 
@@ -100,10 +100,9 @@ ProjectChartData loadProjectChart(const ProjectTreeViewModel& tree, int daysAgo,
 std::vector<BarChartData> loadProductivityChart(const ProjectTreeViewModel& tree, int daysAgo, ModelContext& context)
 {
     QHash<QUuid, qint64> ratings;
-    context.select("SELECT id, rating FROM Filter WHERE tagName <> '' ORDER BY pk", {},
-                   [&](SQLite::Statement& columns) {
-                       ratings.insert(columnUuid(columns, 0), columns.getColumn(1).getInt64());
-                   });
+    context.select(
+        "SELECT id, rating FROM Filter WHERE tagName <> '' ORDER BY pk", {},
+        [&](SQLite::Statement& columns) { ratings.insert(columnUuid(columns, 0), columns.getColumn(1).getInt64()); });
     const std::vector<StatsDay> days = statsDays(daysAgo, currentMoment());
     const DayFilterSeconds seconds = secondsPerDayAndFilter(days, tree, context);
     std::vector<BarChartData> rows;

@@ -32,8 +32,7 @@ ProjectChartData loadProjectChart(const ProjectTreeViewModel& tree, int daysAgo,
 
 // One bar per day: the duration-weighted mean rating of the day's counted time, in whole
 // percent (productivityPercent); time of filters without a tag name counts nowhere.
-std::vector<BarChartData> loadProductivityChart(const ProjectTreeViewModel& tree, int daysAgo,
-                                                ModelContext& context);
+std::vector<BarChartData> loadProductivityChart(const ProjectTreeViewModel& tree, int daysAgo, ModelContext& context);
 
 // A segment's fraction of its day, 0 for an empty day.
 double dayRatio(const BarChartData& row, const QHash<QString, qint64>& durationPerDay);

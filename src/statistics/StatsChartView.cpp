@@ -16,8 +16,8 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QStackedBarSeries>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +36,11 @@ QFont captionFont(QFont font)
 
 StatsChartView::StatsChartView(Kind kind, ContentViewState& state, ProjectTreeViewModel& tree, ModelContext& context,
                                QWidget* parent)
-    : QWidget(parent), m_kind(kind), m_state(state), m_tree(tree), m_context(context)
+    : QWidget(parent),
+      m_kind(kind),
+      m_state(state),
+      m_tree(tree),
+      m_context(context)
 {
     const bool isProjects = kind == Kind::projects;
     setObjectName(isProjects ? QStringLiteral("ProjectBarChartView") : QStringLiteral("ProductivityBarChartView"));
@@ -223,7 +227,8 @@ void StatsChartView::draw()
         }
     } else {
         for (int d = 0; d < int(m_dataSet.size()); ++d)
-            addOverlay(QString::number(m_dataSet[size_t(d)].annotation) + QLatin1Char('%'), d, m_dataSet[size_t(d)].value, true);
+            addOverlay(QString::number(m_dataSet[size_t(d)].annotation) + QLatin1Char('%'), d,
+                       m_dataSet[size_t(d)].value, true);
     }
 
     QChart* old = m_chartView->chart();
@@ -256,10 +261,13 @@ void StatsChartView::placeOverlays()
             const QPointF at = chart->mapToPosition(QPointF(overlay.day, overlay.y), series);
             const QRectF box = overlay.item->boundingRect();
             // Kept inside the chart: a name wider than the chart's edge room shifts inward.
-            const qreal left = std::clamp(at.x() - box.width() / 2, 0.0, std::max(0.0, chart->size().width() - box.width()));
-            QRectF area(left, isAbove ? at.y() - box.height() - 2 : at.y() - box.height() / 2, box.width(), box.height());
+            const qreal left =
+                std::clamp(at.x() - box.width() / 2, 0.0, std::max(0.0, chart->size().width() - box.width()));
+            QRectF area(left, isAbove ? at.y() - box.height() - 2 : at.y() - box.height() / 2, box.width(),
+                        box.height());
             const auto isFree = [&] {
-                return std::none_of(placed.begin(), placed.end(), [&](const QRectF& other) { return other.intersects(area); });
+                return std::none_of(placed.begin(), placed.end(),
+                                    [&](const QRectF& other) { return other.intersects(area); });
             };
             while (isAbove && !isFree())
                 area.translate(0, -box.height());

@@ -14,8 +14,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <numeric>
 
@@ -55,7 +55,9 @@ QWidget* filled(QWidget* widget, const QString& colorName)
 } // namespace
 
 TimeEntriesPanel::TimeEntriesPanel(ActivityList& list, ContentViewState& state, QWidget* parent)
-    : QWidget(parent), m_list(list), m_state(state)
+    : QWidget(parent),
+      m_list(list),
+      m_state(state)
 {
     setObjectName(QStringLiteral("TimeEntriesPanel"));
     filled(this, QStringLiteral("ChartBackgroundColor"));
@@ -73,8 +75,8 @@ TimeEntriesPanel::TimeEntriesPanel(ActivityList& list, ContentViewState& state, 
     m_toggleButton->setAutoRaise(true);
     m_toggleButton->setFixedHeight(kHeaderContentHeight);
     m_toggleButton->setIconSize(QSize(kHeaderContentHeight, kHeaderContentHeight));
-    m_toggleButton->setIcon(
-        symbolIcon(QStringLiteral("square.bottomthird.inset.filled"), colorAsset(QStringLiteral("ImageButtonTextColor"))));
+    m_toggleButton->setIcon(symbolIcon(QStringLiteral("square.bottomthird.inset.filled"),
+                                       colorAsset(QStringLiteral("ImageButtonTextColor"))));
     m_toggleButton->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
     headerLayout->addStretch();
     headerLayout->addWidget(m_toggleButton);

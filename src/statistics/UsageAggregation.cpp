@@ -80,14 +80,13 @@ QUuid newRowId()
     QRandomGenerator* random = QRandomGenerator::global();
     const quint64 high = random->generate64();
     const quint64 low = random->generate64();
-    return QUuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0fff) | 0x4000), uchar(0x80 | ((low >> 56) & 0x3f)),
-                 uchar(low >> 48), uchar(low >> 40), uchar(low >> 32), uchar(low >> 24), uchar(low >> 16), uchar(low >> 8),
-                 uchar(low));
+    return QUuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0fff) | 0x4000),
+                 uchar(0x80 | ((low >> 56) & 0x3f)), uchar(low >> 48), uchar(low >> 40), uchar(low >> 32),
+                 uchar(low >> 24), uchar(low >> 16), uchar(low >> 8), uchar(low));
 }
 
 std::optional<UsagePageData> loadUsagePage(UsagePageKind kind, const ProjectTreeViewModel& tree,
-                                           const QDateTime& minDate, const QDateTime& maxDate,
-                                           ModelContext& context)
+                                           const QDateTime& minDate, const QDateTime& maxDate, ModelContext& context)
 {
     if (tree.projects().isEmpty())
         return std::nullopt;
@@ -100,7 +99,8 @@ std::optional<UsagePageData> loadUsagePage(UsagePageKind kind, const ProjectTree
     // Text keys that differ only in their Unicode form are one key, as when they are recorded.
     QHash<QString, size_t> rowOfCanonicalKey;
     qint64 total = 0;
-    context.select(groupingSql(kind), {instantValue(first->start), instantValue(last->end), uuidListValue(tree.enableFilters())},
+    context.select(groupingSql(kind),
+                   {instantValue(first->start), instantValue(last->end), uuidListValue(tree.enableFilters())},
                    [&](SQLite::Statement& columns) {
                        const qint64 duration = columns.getColumn(1).getInt64();
                        total += duration;
@@ -193,14 +193,8 @@ QStringList textKeys(const QList<UsageKey>& keys)
     return texts;
 }
 
-QList<UsageKey> usageKeys(const QList<QUuid>& ids)
-{
-    return QList<UsageKey>(ids.begin(), ids.end());
-}
+QList<UsageKey> usageKeys(const QList<QUuid>& ids) { return QList<UsageKey>(ids.begin(), ids.end()); }
 
-QList<UsageKey> usageKeys(const QStringList& texts)
-{
-    return QList<UsageKey>(texts.begin(), texts.end());
-}
+QList<UsageKey> usageKeys(const QStringList& texts) { return QList<UsageKey>(texts.begin(), texts.end()); }
 
 } // namespace vemo

@@ -51,8 +51,7 @@ struct UsagePageData {
 // The page's rows for the days from `minDate`'s to `maxDate`'s, counting only the tree's
 // enabled filters. Nothing when the tree holds no project: the page keeps what it shows.
 std::optional<UsagePageData> loadUsagePage(UsagePageKind kind, const ProjectTreeViewModel& tree,
-                                           const QDateTime& minDate, const QDateTime& maxDate,
-                                           ModelContext& context);
+                                           const QDateTime& minDate, const QDateTime& maxDate, ModelContext& context);
 
 // The ratio column's text: the share in whole percent truncated, or "<1%".
 QString ratioText(qint64 duration, qint64 durationTotal);

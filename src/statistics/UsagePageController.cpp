@@ -6,7 +6,11 @@ namespace vemo {
 
 UsagePageController::UsagePageController(UsagePageKind kind, ContentViewState& state, ProjectTreeViewModel& tree,
                                          ModelContext& context, QObject* parent)
-    : QObject(parent), m_kind(kind), m_state(state), m_tree(tree), m_context(context)
+    : QObject(parent),
+      m_kind(kind),
+      m_state(state),
+      m_tree(tree),
+      m_context(context)
 {
     connect(&state, &ContentViewState::minSelectedDateChanged, this, &UsagePageController::reload);
     connect(&state, &ContentViewState::maxSelectedDateChanged, this, &UsagePageController::reload);
@@ -53,14 +57,10 @@ void UsagePageController::setTableSelection(const QSet<QUuid>& selection)
 QList<UsageKey> UsagePageController::exportedKeys() const
 {
     switch (m_kind) {
-    case UsagePageKind::projects:
-        return usageKeys(m_state.projectSelections());
-    case UsagePageKind::tags:
-        return usageKeys(m_state.filterSelections());
-    case UsagePageKind::applications:
-        return usageKeys(m_state.applicationSelections());
-    case UsagePageKind::websites:
-        return usageKeys(m_state.websiteSelections());
+    case UsagePageKind::projects: return usageKeys(m_state.projectSelections());
+    case UsagePageKind::tags: return usageKeys(m_state.filterSelections());
+    case UsagePageKind::applications: return usageKeys(m_state.applicationSelections());
+    case UsagePageKind::websites: return usageKeys(m_state.websiteSelections());
     }
     return {};
 }
@@ -69,18 +69,10 @@ void UsagePageController::exportSelection()
 {
     const QList<UsageKey> keys = selectedKeys(m_data.table, m_tableSelection);
     switch (m_kind) {
-    case UsagePageKind::projects:
-        m_state.setProjectSelections(uuidKeys(keys));
-        break;
-    case UsagePageKind::tags:
-        m_state.setFilterSelections(uuidKeys(keys));
-        break;
-    case UsagePageKind::applications:
-        m_state.setApplicationSelections(textKeys(keys));
-        break;
-    case UsagePageKind::websites:
-        m_state.setWebsiteSelections(textKeys(keys));
-        break;
+    case UsagePageKind::projects: m_state.setProjectSelections(uuidKeys(keys)); break;
+    case UsagePageKind::tags: m_state.setFilterSelections(uuidKeys(keys)); break;
+    case UsagePageKind::applications: m_state.setApplicationSelections(textKeys(keys)); break;
+    case UsagePageKind::websites: m_state.setWebsiteSelections(textKeys(keys)); break;
     }
 }
 

@@ -18,8 +18,8 @@ class UsagePageController final : public QObject {
     Q_OBJECT
 
 public:
-    UsagePageController(UsagePageKind kind, ContentViewState& state, ProjectTreeViewModel& tree,
-                        ModelContext& context, QObject* parent = nullptr);
+    UsagePageController(UsagePageKind kind, ContentViewState& state, ProjectTreeViewModel& tree, ModelContext& context,
+                        QObject* parent = nullptr);
 
     UsagePageKind kind() const { return m_kind; }
     const UsagePageData& data() const { return m_data; }

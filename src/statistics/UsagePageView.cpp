@@ -75,7 +75,8 @@ QString usagePageViewName(UsagePageKind kind) { return QLatin1String(pageTexts(k
 
 UsagePageView::UsagePageView(UsagePageKind kind, ContentViewState& state, ProjectTreeViewModel& tree,
                              ModelContext& context, QWidget* parent)
-    : QWidget(parent), m_state(state)
+    : QWidget(parent),
+      m_state(state)
 {
     const PageTexts texts = pageTexts(kind);
     setObjectName(QLatin1String(texts.viewName));
@@ -99,14 +100,16 @@ UsagePageView::UsagePageView(UsagePageKind kind, ContentViewState& state, Projec
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
-    header->setMinimumSectionSize(std::min({layout::durationColumnWidth.min, layout::ratioColumnWidth.min, texts.nameWidth.min}));
+    header->setMinimumSectionSize(
+        std::min({layout::durationColumnWidth.min, layout::ratioColumnWidth.min, texts.nameWidth.min}));
     setColumnWidth(header, UsageTableModel::durationColumn, layout::durationColumnWidth);
     setColumnWidth(header, UsageTableModel::ratioColumn, layout::ratioColumnWidth);
     setColumnWidth(header, UsageTableModel::nameColumn, texts.nameWidth);
-    connect(header, &QHeaderView::sectionResized, this, [header, nameWidth = texts.nameWidth](int column, int, int size) {
-        if (column == UsageTableModel::nameColumn && (size < nameWidth.min || size > nameWidth.max))
-            header->resizeSection(column, std::clamp(size, nameWidth.min, nameWidth.max));
-    });
+    connect(header, &QHeaderView::sectionResized, this,
+            [header, nameWidth = texts.nameWidth](int column, int, int size) {
+                if (column == UsageTableModel::nameColumn && (size < nameWidth.min || size > nameWidth.max))
+                    header->resizeSection(column, std::clamp(size, nameWidth.min, nameWidth.max));
+            });
 
     auto* strip = new HeaderStrip;
     strip->setObjectName(QStringLiteral("chartHeaderStrip"));

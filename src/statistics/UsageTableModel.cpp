@@ -65,10 +65,8 @@ QVariant UsageTableModel::data(const QModelIndex& index, int role) const
         }
     case Qt::TextAlignmentRole:
         return index.column() == nameColumn ? QVariant() : QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
-    case Qt::DecorationRole:
-        return index.column() == nameColumn ? decoration(item) : QVariant();
-    default:
-        return {};
+    case Qt::DecorationRole: return index.column() == nameColumn ? decoration(item) : QVariant();
+    default: return {};
     }
 }
 

@@ -31,17 +31,12 @@ constexpr const char* kInfoTable = "VemoStoreInfo";
 const char* columnType(FieldType type)
 {
     switch (type) {
-    case FieldType::Uuid:
-        return "TEXT NOT NULL";
-    case FieldType::Text:
-        return "TEXT NOT NULL DEFAULT ''";
+    case FieldType::Uuid: return "TEXT NOT NULL";
+    case FieldType::Text: return "TEXT NOT NULL DEFAULT ''";
     case FieldType::Integer:
-    case FieldType::Boolean:
-        return "INTEGER NOT NULL DEFAULT 0";
-    case FieldType::Instant:
-        return "INTEGER NOT NULL";
-    case FieldType::OptionalText:
-        return "TEXT";
+    case FieldType::Boolean: return "INTEGER NOT NULL DEFAULT 0";
+    case FieldType::Instant: return "INTEGER NOT NULL";
+    case FieldType::OptionalText: return "TEXT";
     }
     return "TEXT";
 }
@@ -137,15 +132,16 @@ bool checkSchema(SQLite::Database& database, QString* errorDescription)
     }
     QString stored;
     {
-        SQLite::Statement version(database, std::string("SELECT value FROM ") + kInfoTable + " WHERE key = 'schemaVersion'");
+        SQLite::Statement version(database,
+                                  std::string("SELECT value FROM ") + kInfoTable + " WHERE key = 'schemaVersion'");
         if (version.executeStep())
             stored = QString::fromStdString(version.getColumn(0).getString());
     }
     const int userVersion = database.execAndGet("PRAGMA user_version").getInt();
     if (stored != QLatin1String(kSchemaVersion) || userVersion != kUserVersion) {
-        *errorDescription = QStringLiteral("The store has schema version %1; this version of Vemo reads only %2.")
-                                .arg(stored.isEmpty() ? QStringLiteral("unknown") : stored,
-                                     QLatin1String(kSchemaVersion));
+        *errorDescription =
+            QStringLiteral("The store has schema version %1; this version of Vemo reads only %2.")
+                .arg(stored.isEmpty() ? QStringLiteral("unknown") : stored, QLatin1String(kSchemaVersion));
         return false;
     }
     for (const RecordSchema* schema : storeSchema()) {
@@ -200,7 +196,9 @@ bool proveWritable(SQLite::Database& database, const QString& path, QString* err
 } // namespace
 
 ModelContext::ModelContext(std::unique_ptr<SQLite::Database> database, QString path)
-    : m_database(std::move(database)), m_path(std::move(path)), m_texts(std::make_unique<detail::TextCache>())
+    : m_database(std::move(database)),
+      m_path(std::move(path)),
+      m_texts(std::make_unique<detail::TextCache>())
 {
     m_autosave.setSingleShot(true);
     m_autosave.setInterval(1000);
@@ -409,7 +407,8 @@ void ModelContext::fieldWritten(Record& record, int field)
 {
     const RecordSchema& schema = record.schema();
     Operation update;
-    update.sql = std::string("UPDATE ") + schema.table + " SET " + schema.fields[size_t(field)].name + " = ? WHERE pk = ?";
+    update.sql =
+        std::string("UPDATE ") + schema.table + " SET " + schema.fields[size_t(field)].name + " = ? WHERE pk = ?";
     update.bindings = {record.fieldValue(field), record.m_pk};
     apply(std::move(update));
     ++m_changeCounts[&schema];
@@ -432,8 +431,8 @@ void ModelContext::forget(const RecordSchema& schema, const Record& record)
 }
 
 ModelContext::FetchOutcome ModelContext::fetchRecords(const RecordSchema& schema, const RecordSink& sink,
-                                                       const char* condition, const std::vector<SqlValue>& bindings,
-                                                       const char* orderBy)
+                                                      const char* condition, const std::vector<SqlValue>& bindings,
+                                                      const char* orderBy)
 {
     // Without an order of its own a fetch is put in store order by the caller, when the rows
     // did not come in it: SQLite gives a range's rows in index order, which is nearly always
@@ -557,7 +556,8 @@ SqlValue instantValue(const QDateTime& moment) { return moment.toMSecsSinceEpoch
 
 QString defaultStorePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vemo/default.store");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/Vemo/default.store");
 }
 
 std::unique_ptr<ModelContext> openDefaultStore(QString* errorDescription)

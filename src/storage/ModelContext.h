@@ -7,8 +7,8 @@
 #include <QObject>
 #include <QTimer>
 
-#include <exception>
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,20 +66,18 @@ public:
     // columns with `?` placeholders for `bindings`; empty: all records), in `orderBy` order
     // or else in store order. A failure prints its description and gives nothing.
     template <typename T>
-    std::optional<std::vector<std::shared_ptr<T>>> fetch(const char* condition = nullptr,
-                                                          const std::vector<SqlValue>& bindings = {},
-                                                          const char* orderBy = nullptr)
+    std::optional<std::vector<std::shared_ptr<T>>>
+    fetch(const char* condition = nullptr, const std::vector<SqlValue>& bindings = {}, const char* orderBy = nullptr)
     {
         std::vector<std::shared_ptr<T>> records;
-        const RecordSink sink{
-            []() -> std::shared_ptr<Record> {
-                return std::allocate_shared<T>(detail::RecordAllocator<T>{}, detail::StoredRecord{});
-            },
-            [](void* into, std::shared_ptr<Record>&& record) {
-                static_cast<std::vector<std::shared_ptr<T>>*>(into)->push_back(
-                    std::static_pointer_cast<T>(std::move(record)));
-            },
-            &records};
+        const RecordSink sink{[]() -> std::shared_ptr<Record> {
+                                  return std::allocate_shared<T>(detail::RecordAllocator<T>{}, detail::StoredRecord{});
+                              },
+                              [](void* into, std::shared_ptr<Record>&& record) {
+                                  static_cast<std::vector<std::shared_ptr<T>>*>(into)->push_back(
+                                      std::static_pointer_cast<T>(std::move(record)));
+                              },
+                              &records};
         const FetchOutcome outcome = fetchRecords(T::staticSchema(), sink, condition, bindings, orderBy);
         if (outcome == FetchOutcome::Failed)
             return std::nullopt;

@@ -20,7 +20,7 @@ struct DayKey {
     qint64 day;
     QUuid projectId; // TagUsage only
     QUuid filterId;
-    QString text;    // appBundleId or domainName
+    QString text; // appBundleId or domainName
     bool operator==(const DayKey&) const = default;
 };
 
@@ -38,9 +38,11 @@ std::optional<std::vector<std::shared_ptr<T>>> fetchInRange(const QDateTime& fro
                             {instantValue(from), instantValue(to)});
 }
 
-template <typename T> struct UsageKind;
+template <typename T>
+struct UsageKind;
 
-template <> struct UsageKind<TagUsage> {
+template <>
+struct UsageKind<TagUsage> {
     static bool matches(const TagUsage& usage, const Activity& activity, const DayWindow& day)
     {
         return tagUsageMatchesActivity(usage, activity, day);
@@ -61,7 +63,8 @@ template <> struct UsageKind<TagUsage> {
     static bool isLeftOutOfRebuild(const Activity&) { return false; }
 };
 
-template <> struct UsageKind<AppUsage> {
+template <>
+struct UsageKind<AppUsage> {
     static bool matches(const AppUsage& usage, const Activity& activity, const DayWindow& day)
     {
         return appUsageMatchesActivity(usage, activity, day);
@@ -82,7 +85,8 @@ template <> struct UsageKind<AppUsage> {
     static bool isLeftOutOfRebuild(const Activity&) { return false; }
 };
 
-template <> struct UsageKind<WebUsage> {
+template <>
+struct UsageKind<WebUsage> {
     static bool matches(const WebUsage& usage, const Activity& activity, const DayWindow& day)
     {
         return webUsageMatchesActivity(usage, activity, day);
@@ -266,8 +270,8 @@ QList<QUuid> filterIdsOfProject(const QUuid& projectId, ModelContext& context)
 template <typename T>
 std::vector<std::shared_ptr<T>> fetchOfFilters(const QList<QUuid>& filterIds, ModelContext& context)
 {
-    return orEmpty(context.fetch<T>("isDeleted = 0 AND filterId IN (SELECT value FROM json_each(?))",
-                                    {uuidListValue(filterIds)}));
+    return orEmpty(
+        context.fetch<T>("isDeleted = 0 AND filterId IN (SELECT value FROM json_each(?))", {uuidListValue(filterIds)}));
 }
 
 template <typename T>
@@ -319,19 +323,19 @@ void recordUsages(const Activity& activity, ModelContext& context)
 bool tagUsageMatchesActivity(const TagUsage& usage, const Activity& activity, const DayWindow& day)
 {
     return usage.projectId() == activity.projectId() && usage.filterId() == activity.filterId()
-        && day.contains(usage.createdAt());
+           && day.contains(usage.createdAt());
 }
 
 bool appUsageMatchesActivity(const AppUsage& usage, const Activity& activity, const DayWindow& day)
 {
     return usage.filterId() == activity.filterId() && canonicallyEqual(usage.appBundleId(), activity.appBundleId())
-        && day.contains(usage.createdAt());
+           && day.contains(usage.createdAt());
 }
 
 bool webUsageMatchesActivity(const WebUsage& usage, const Activity& activity, const DayWindow& day)
 {
     return usage.filterId() == activity.filterId() && canonicallyEqual(usage.domainName(), activity.domainName())
-        && day.contains(usage.createdAt());
+           && day.contains(usage.createdAt());
 }
 
 void rebuildTagUsages(const QDateTime& from, const QDateTime& to, ModelContext& context)
@@ -401,12 +405,24 @@ void deleteTagUsages(OfFilter filter, ModelContext& context)
     softDeleteAll(fetchTagUsages(TagUsageKeyPath::filterId, filter.id, context), context);
 }
 
-void deleteAppUsages(OfProject project, ModelContext& context) { softDeleteAll(fetchAppUsages(project, context), context); }
+void deleteAppUsages(OfProject project, ModelContext& context)
+{
+    softDeleteAll(fetchAppUsages(project, context), context);
+}
 
-void deleteAppUsages(OfFilter filter, ModelContext& context) { softDeleteAll(fetchAppUsages(filter, context), context); }
+void deleteAppUsages(OfFilter filter, ModelContext& context)
+{
+    softDeleteAll(fetchAppUsages(filter, context), context);
+}
 
-void deleteWebUsages(OfProject project, ModelContext& context) { softDeleteAll(fetchWebUsages(project, context), context); }
+void deleteWebUsages(OfProject project, ModelContext& context)
+{
+    softDeleteAll(fetchWebUsages(project, context), context);
+}
 
-void deleteWebUsages(OfFilter filter, ModelContext& context) { softDeleteAll(fetchWebUsages(filter, context), context); }
+void deleteWebUsages(OfFilter filter, ModelContext& context)
+{
+    softDeleteAll(fetchWebUsages(filter, context), context);
+}
 
 } // namespace vemo

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Records.h"
 #include "model/DayWindow.h"
+#include "model/Records.h"
 #include "storage/ModelContext.h"
 #include "storage/QueryArguments.h"
 

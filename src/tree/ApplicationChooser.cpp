@@ -40,9 +40,8 @@ ApplicationChooser::ApplicationChooser(QWidget* parent) : QDialog(parent)
         if (const auto entry = path.isEmpty() ? std::nullopt : readDesktopEntryFile(path))
             entries.append({entry->name, path});
     }
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return QString::localeAwareCompare(a.first, b.first) < 0;
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return QString::localeAwareCompare(a.first, b.first) < 0; });
     for (const auto& [name, path] : entries) {
         auto* item = new QListWidgetItem(name, m_list);
         item->setData(kPathRole, path);
@@ -61,7 +60,8 @@ ApplicationChooser::ApplicationChooser(QWidget* parent) : QDialog(parent)
     select->setEnabled(false);
     layout->addWidget(buttons);
 
-    connect(m_list, &QListWidget::currentItemChanged, this, [select](QListWidgetItem* item) { select->setEnabled(item); });
+    connect(m_list, &QListWidget::currentItemChanged, this,
+            [select](QListWidgetItem* item) { select->setEnabled(item); });
     connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -74,8 +74,8 @@ ApplicationChooser::ApplicationChooser(QWidget* parent) : QDialog(parent)
 
 void ApplicationChooser::chooseFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Select Application"), QString(),
-                                                      tr("Desktop entries (*.desktop)"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Select Application"), QString(), tr("Desktop entries (*.desktop)"));
     if (path.isEmpty())
         return;
     m_chosenPath = path;

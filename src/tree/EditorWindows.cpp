@@ -28,8 +28,10 @@ FloatingWindow* keptOnScreen(FloatingWindow* window)
         return window;
     const QRect available = screen->availableGeometry();
     QRect frame = window->geometry();
-    frame.moveLeft(std::clamp(frame.left(), available.left(), std::max(available.left(), available.right() - frame.width() + 1)));
-    frame.moveTop(std::clamp(frame.top(), available.top(), std::max(available.top(), available.bottom() - frame.height() + 1)));
+    frame.moveLeft(
+        std::clamp(frame.left(), available.left(), std::max(available.left(), available.right() - frame.width() + 1)));
+    frame.moveTop(
+        std::clamp(frame.top(), available.top(), std::max(available.top(), available.bottom() - frame.height() + 1)));
     window->setGeometry(frame);
     return window;
 }
@@ -74,8 +76,8 @@ FloatingWindow* openFilterEditorWindow(ProjectTreeViewModel& treeModel, const QU
         return new FilterEditView(treeModel, projectId, filterId, closeThen(std::move(closeWindow), afterClose),
                                   modelContext, state, services);
     };
-    FloatingWindow* window =
-        keptOnScreen(openFloatingWindow(title, makeView, layout::filterEditWindowRect.size(), filterEditorOriginOffset()));
+    FloatingWindow* window = keptOnScreen(
+        openFloatingWindow(title, makeView, layout::filterEditWindowRect.size(), filterEditorOriginOffset()));
     window->setAccessibleName(title);
     return window;
 }
@@ -89,8 +91,8 @@ FloatingWindow* openPrefilledFilterEditorWindow(const QString& title, ProjectTre
         return new FilterEditView(treeModel, projectId, prefill, closeThen(std::move(closeWindow), afterClose),
                                   modelContext, state, services);
     };
-    FloatingWindow* window =
-        keptOnScreen(openFloatingWindow(title, makeView, layout::filterEditWindowRect.size(), filterEditorOriginOffset()));
+    FloatingWindow* window = keptOnScreen(
+        openFloatingWindow(title, makeView, layout::filterEditWindowRect.size(), filterEditorOriginOffset()));
     window->setAccessibleName(title);
     return window;
 }

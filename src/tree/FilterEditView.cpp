@@ -58,13 +58,20 @@ struct FilterFields {
 
 FilterFields fieldsOf(const Filter& filter)
 {
-    return {filter.tagName(),         filter.appName(),
-            filter.appBundleId(),     filter.matchExpressionOfTitle(),
-            filter.isTitleRegexOn(),  filter.matchExpressionOfUrl(),
-            filter.isUrlRegexOn(),    filter.logicalOperator(),
-            filter.rating(),          filter.isPreprocessTitleOn(),
-            filter.regexOfPreprocessTitle(), filter.isPreprocessUrlOn(),
-            filter.regexOfPreprocessUrl(),   filter.updatedAt()};
+    return {filter.tagName(),
+            filter.appName(),
+            filter.appBundleId(),
+            filter.matchExpressionOfTitle(),
+            filter.isTitleRegexOn(),
+            filter.matchExpressionOfUrl(),
+            filter.isUrlRegexOn(),
+            filter.logicalOperator(),
+            filter.rating(),
+            filter.isPreprocessTitleOn(),
+            filter.regexOfPreprocessTitle(),
+            filter.isPreprocessUrlOn(),
+            filter.regexOfPreprocessUrl(),
+            filter.updatedAt()};
 }
 
 void writeFields(Filter& filter, const FilterFields& fields)
@@ -197,7 +204,8 @@ void FilterEditView::buildForm()
         rule.toggle = new QCheckBox(tr("Regex"));
         rule.toggle->setAccessibleName(accessibleName + QLatin1Char(' ') + tr("Regex"));
         rule.mark = new QLabel;
-        rule.mark->setPixmap(symbolIcon(QStringLiteral("exclamationmark.circle"), QColor(0xE0, 0x2D, 0x2D)).pixmap(16, 16));
+        rule.mark->setPixmap(
+            symbolIcon(QStringLiteral("exclamationmark.circle"), QColor(0xE0, 0x2D, 0x2D)).pixmap(16, 16));
         rule.mark->setAccessibleName(tr("Invalid regular expression"));
         rule.mark->setToolTip(tr("Invalid regular expression"));
         rule.mark->hide();
@@ -301,8 +309,8 @@ void FilterEditView::loadFilter()
             m_isNameChangeOnly = filter->isNameChangeOnly();
         }
     }
-    const auto icon = m_services.applicationIcon ? m_services.applicationIcon(m_appBundleId)
-                                                 : applicationIcon(m_appBundleId);
+    const auto icon =
+        m_services.applicationIcon ? m_services.applicationIcon(m_appBundleId) : applicationIcon(m_appBundleId);
     if (icon)
         m_appIconImage = *icon;
     showApplication();
@@ -348,7 +356,9 @@ void FilterEditView::updateControls()
         rule.toggle->setEnabled(isEditable);
         rule.field->setEnabled(isEditable && (!rule.isPreprocess || rule.toggle->isChecked()));
         const bool isOn = rule.toggle->isChecked();
-        rule.field->setPlaceholderText(isOn ? tr("regular expression") : rule.isPreprocess ? QString() : tr("single keyword"));
+        rule.field->setPlaceholderText(isOn                ? tr("regular expression")
+                                       : rule.isPreprocess ? QString()
+                                                           : tr("single keyword"));
         rule.mark->setVisible(!rule.isValid);
     }
     m_operatorPicker->setCurrentIndex(m_logicalOperator == 0 || m_logicalOperator == 1 ? int(m_logicalOperator) : -1);
@@ -372,8 +382,8 @@ void FilterEditView::showApplication()
     m_applicationLabel->setPixmap(icon.pixmap(kChosenIconSize, kChosenIconSize));
     m_appNameLabel->setPalette(palette());
     m_appNameLabel->setText(m_appName);
-    m_appNameLabel->setToolTip(QStringLiteral("<p style='white-space:pre'>") + m_appName.toHtmlEscaped() +
-                               QStringLiteral("</p>"));
+    m_appNameLabel->setToolTip(QStringLiteral("<p style='white-space:pre'>") + m_appName.toHtmlEscaped()
+                               + QStringLiteral("</p>"));
 }
 
 void FilterEditView::selectApplication()
@@ -404,11 +414,10 @@ void FilterEditView::saveFilter()
     const bool isPreprocessTitleOn = m_rules[titlePreprocessRule].toggle->isChecked();
     const bool isPreprocessUrlOn = m_rules[urlPreprocessRule].toggle->isChecked();
     if (!m_filterId) {
-        auto filter = std::make_shared<Filter>(m_projectId, trimmedText(tagName), m_appName, m_appBundleId,
-                                               trimmedText(title), isTitleRegexOn, trimmedText(url), isUrlRegexOn,
-                                               m_logicalOperator, m_rating, isPreprocessTitleOn,
-                                               trimmedText(preprocessTitle), isPreprocessUrlOn,
-                                               trimmedText(preprocessUrl));
+        auto filter = std::make_shared<Filter>(
+            m_projectId, trimmedText(tagName), m_appName, m_appBundleId, trimmedText(title), isTitleRegexOn,
+            trimmedText(url), isUrlRegexOn, m_logicalOperator, m_rating, isPreprocessTitleOn,
+            trimmedText(preprocessTitle), isPreprocessUrlOn, trimmedText(preprocessUrl));
         m_modelContext.insert(filter);
         FilterTreeItem item;
         item.id = filter->id();
@@ -425,9 +434,9 @@ void FilterEditView::saveFilter()
         return;
     }
     const FilterFields before = fieldsOf(*m_targetFilter);
-    writeFields(*m_targetFilter, {tagName, m_appName, m_appBundleId, title, isTitleRegexOn, url, isUrlRegexOn,
-                                  m_logicalOperator, m_rating, isPreprocessTitleOn, preprocessTitle,
-                                  isPreprocessUrlOn, preprocessUrl, currentMoment()});
+    writeFields(*m_targetFilter,
+                {tagName, m_appName, m_appBundleId, title, isTitleRegexOn, url, isUrlRegexOn, m_logicalOperator,
+                 m_rating, isPreprocessTitleOn, preprocessTitle, isPreprocessUrlOn, preprocessUrl, currentMoment()});
     if (!m_modelContext.save()) {
         // The context printed why. Nothing of this edit may reach the store with a later save.
         writeFields(*m_targetFilter, before);
@@ -459,8 +468,8 @@ void FilterEditView::updateAppIcon()
 {
     if (m_state.appIcons().contains(m_appBundleId))
         return;
-    const auto icon = m_services.applicationIcon ? m_services.applicationIcon(m_appBundleId)
-                                                 : applicationIcon(m_appBundleId);
+    const auto icon =
+        m_services.applicationIcon ? m_services.applicationIcon(m_appBundleId) : applicationIcon(m_appBundleId);
     if (!icon || icon->isNull())
         return;
     QImage image(kCachedIconSize, kCachedIconSize, QImage::Format_ARGB32_Premultiplied);

@@ -28,8 +28,8 @@ constexpr int kNameFieldWidth = 150;
 } // namespace
 
 ProjectEditView::ProjectEditView(ProjectTreeViewModel& treeModel, std::optional<QUuid> projectId,
-                                 std::function<void()> closeAction, ModelContext& modelContext,
-                                 EditorServices services, QWidget* parent)
+                                 std::function<void()> closeAction, ModelContext& modelContext, EditorServices services,
+                                 QWidget* parent)
     : QWidget(parent),
       m_treeModel(treeModel),
       m_projectId(projectId),

@@ -18,7 +18,8 @@ constexpr quintptr kProjectKey = 1;
 } // namespace
 
 ProjectTreeItemModel::ProjectTreeItemModel(ProjectTreeViewModel& treeModel, QObject* parent)
-    : QAbstractItemModel(parent), m_treeModel(treeModel)
+    : QAbstractItemModel(parent),
+      m_treeModel(treeModel)
 {
     ProjectTreeViewModel* tree = &m_treeModel;
     connect(tree, &ProjectTreeViewModel::aboutToResetProjects, this, &ProjectTreeItemModel::beginResetModel);
@@ -181,8 +182,10 @@ QVariant ProjectTreeItemModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole: return name;
     // Rich text around the escaped name: a tooltip would take markup in a name for its own.
-    case Qt::ToolTipRole: return QStringLiteral("<p style='white-space:pre'>") + name.toHtmlEscaped() + QStringLiteral("</p>");
-    case Qt::AccessibleTextRole: return durationText.trimmed().isEmpty() ? name : name + QLatin1Char(',') + durationText;
+    case Qt::ToolTipRole:
+        return QStringLiteral("<p style='white-space:pre'>") + name.toHtmlEscaped() + QStringLiteral("</p>");
+    case Qt::AccessibleTextRole:
+        return durationText.trimmed().isEmpty() ? name : name + QLatin1Char(',') + durationText;
     case IdRole: return id(index);
     case KindRole: return int(kind(index));
     case DurationRole: return duration;

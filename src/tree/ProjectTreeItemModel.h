@@ -26,13 +26,13 @@ class ProjectTreeItemModel final : public QAbstractItemModel {
 public:
     enum class Kind { root, project, filter };
     enum Role {
-        IdRole = Qt::UserRole + 1,  // QUuid of the tree item
-        KindRole,                   // int(Kind)
-        DurationRole,               // qint64 seconds (the root: the tree's total)
-        DurationTextRole,           // the shared duration text
-        NameIdentifierRole,         // "Edit_TOP", "Edit_" + name
-        DurationIdentifierRole,     // "Duration_TOP", "Duration_" + name
-        IsArchivedRole,             // projects only
+        IdRole = Qt::UserRole + 1, // QUuid of the tree item
+        KindRole,                  // int(Kind)
+        DurationRole,              // qint64 seconds (the root: the tree's total)
+        DurationTextRole,          // the shared duration text
+        NameIdentifierRole,        // "Edit_TOP", "Edit_" + name
+        DurationIdentifierRole,    // "Duration_TOP", "Duration_" + name
+        IsArchivedRole,            // projects only
     };
 
     explicit ProjectTreeItemModel(ProjectTreeViewModel& treeModel, QObject* parent = nullptr);

@@ -3,8 +3,8 @@
 #include "model/ProjectTreeViewModel.h"
 #include "model/SharedState.h"
 #include "storage/ProjectQueries.h"
-#include "widgets/ColorAssets.h"
 #include "tree/EditorWindows.h"
+#include "widgets/ColorAssets.h"
 #include "widgets/ContentViewState.h"
 #include "widgets/FloatingWindow.h"
 #include "widgets/SymbolIcons.h"
@@ -81,16 +81,16 @@ public:
 
         const QRect rect = option.rect.adjusted(2, 0, -4, 0);
         const QString duration = index.data(ProjectTreeItemModel::DurationTextRole).toString();
-        const int durationWidth =
-            widths.isDurationFixed ? kDurationWidth
-                                   : std::max(kDurationWidth, option.fontMetrics.horizontalAdvance(duration));
+        const int durationWidth = widths.isDurationFixed
+                                      ? kDurationWidth
+                                      : std::max(kDurationWidth, option.fontMetrics.horizontalAdvance(duration));
         const QRect durationRect(rect.right() - durationWidth + 1, rect.top(), durationWidth, rect.height());
 
         const QRect iconRect(rect.left(), rect.top() + (rect.height() - kIconSize) / 2, kIconSize, kIconSize);
         symbolIcon(rowSymbol(kind), iconColor).paint(painter, iconRect);
         const int nameLeft = iconRect.right() + 1 + kIconGap;
-        const int namePartMax = kind == ProjectTreeItemModel::Kind::filter ? widths.nameMax
-                                                                           : widths.nameMax - (nameLeft - rect.left());
+        const int namePartMax =
+            kind == ProjectTreeItemModel::Kind::filter ? widths.nameMax : widths.nameMax - (nameLeft - rect.left());
         const int nameWidth = std::max(0, std::min(durationRect.left() - nameLeft - 4, namePartMax));
         const QRect nameRect(nameLeft, rect.top(), nameWidth, rect.height());
 
@@ -108,8 +108,8 @@ public:
     {
         const auto kind = ProjectTreeItemModel::Kind(index.data(ProjectTreeItemModel::KindRole).toInt());
         const RowWidths widths = rowWidths(kind);
-        const int nameMin = kind == ProjectTreeItemModel::Kind::filter ? kIconSize + kIconGap + widths.nameMin
-                                                                        : widths.nameMin;
+        const int nameMin =
+            kind == ProjectTreeItemModel::Kind::filter ? kIconSize + kIconGap + widths.nameMin : widths.nameMin;
         return QSize(nameMin + kDurationWidth + 6, std::max(kRowHeight, option.fontMetrics.height() + 6));
     }
 };
@@ -246,8 +246,9 @@ void ProjectTreeView::showArchivedChanged()
 
 FloatingWindow* ProjectTreeView::openProjectWindow(std::optional<QUuid> projectId)
 {
-    FloatingWindow* window = openProjectEditorWindow(m_treeModel, projectId, m_modelContext, m_services,
-                                                     [this] { closeEditorWindow(); }, projectEditorOriginOffset());
+    FloatingWindow* window = openProjectEditorWindow(
+        m_treeModel, projectId, m_modelContext, m_services, [this] { closeEditorWindow(); },
+        projectEditorOriginOffset());
     window->setObjectName(QStringLiteral("EditProjectWindow"));
     return window;
 }
@@ -293,8 +294,9 @@ QMenu* ProjectTreeView::makeMenu(const QModelIndex& index)
     case ProjectTreeItemModel::Kind::root: {
         menu->addAction(tr("New Project"), this, &ProjectTreeView::newProjectRequested);
         const bool isShown = m_treeModel.isShowArchivedProject();
-        QAction* toggle = menu->addAction(isShown ? tr("Hide Archived Project") : tr("Show Archived Project"), this,
-                                          [this] { m_treeModel.setIsShowArchivedProject(!m_treeModel.isShowArchivedProject()); });
+        QAction* toggle =
+            menu->addAction(isShown ? tr("Hide Archived Project") : tr("Show Archived Project"), this,
+                            [this] { m_treeModel.setIsShowArchivedProject(!m_treeModel.isShowArchivedProject()); });
         toggle->setObjectName(QStringLiteral("ShowArchivedProjectButton"));
         break;
     }

@@ -36,10 +36,7 @@ const QHash<QString, Variants>& palette()
     return colors;
 }
 
-bool isDarkPalette()
-{
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-}
+bool isDarkPalette() { return QGuiApplication::palette().color(QPalette::Window).lightness() < 128; }
 
 } // namespace
 

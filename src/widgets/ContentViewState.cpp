@@ -7,7 +7,9 @@
 namespace vemo {
 
 ContentViewState::ContentViewState(QObject* parent)
-    : QObject(parent), m_minSelectedDate(currentMoment()), m_maxSelectedDate(m_minSelectedDate)
+    : QObject(parent),
+      m_minSelectedDate(currentMoment()),
+      m_maxSelectedDate(m_minSelectedDate)
 {
 }
 
@@ -23,7 +25,7 @@ void ContentViewState::assign(T& member, const T& value, void (ContentViewState:
     if (member == value)
         return;
     member = value;
-    emit (this->*changed)();
+    emit(this->*changed)();
 }
 
 void ContentViewState::toggleForceUpdate()

@@ -11,8 +11,8 @@ namespace vemo {
 
 FloatingWindow::FloatingWindow(const QString& title, const ContentFactory& makeContent, const QSize& contentSize,
                                QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint),
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::WindowStaysOnTopHint),
       m_contentSize(contentSize)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -100,8 +100,9 @@ void placeCentredOver(QWidget& window, const QWidget* anchor)
     const QRect available = screen ? screen->availableGeometry() : QRect();
     if (!window.testAttribute(Qt::WA_Resized))
         window.adjustSize();
-    const QRect frame = centredPlacement(window.frameGeometry().size(), isAnchored ? anchor->frameGeometry() : available,
-                                         available.isEmpty() ? QRect(QPoint(), window.size()) : available);
+    const QRect frame =
+        centredPlacement(window.frameGeometry().size(), isAnchored ? anchor->frameGeometry() : available,
+                         available.isEmpty() ? QRect(QPoint(), window.size()) : available);
     window.move(frame.topLeft());
 }
 

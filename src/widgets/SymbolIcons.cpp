@@ -16,7 +16,10 @@ namespace vemo {
 
 namespace {
 
-QString symbolPath(const QString& systemName) { return QStringLiteral(":/icons/") + systemName + QStringLiteral(".svg"); }
+QString symbolPath(const QString& systemName)
+{
+    return QStringLiteral(":/icons/") + systemName + QStringLiteral(".svg");
+}
 
 // Draws the black SVG and then paints its covered pixels in the wanted colour, so one file
 // serves every tint.

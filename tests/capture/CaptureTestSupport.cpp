@@ -58,8 +58,9 @@ QString scriptText(const QString& applicationName, const QString& statement, con
 {
     QString escaped = applicationName;
     escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
-    return QStringList{QStringLiteral("    tell application \"%1\"").arg(escaped), QStringLiteral("        ") + statement,
-                       QStringLiteral("    end tell"), QStringLiteral("    return ") + variable}
+    return QStringList{QStringLiteral("    tell application \"%1\"").arg(escaped),
+                       QStringLiteral("        ") + statement, QStringLiteral("    end tell"),
+                       QStringLiteral("    return ") + variable}
         .join(u'\n');
 }
 

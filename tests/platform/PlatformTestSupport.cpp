@@ -26,7 +26,9 @@ QByteArray appEntry(const QByteArray& name, const QByteArray& extraLines)
 }
 
 ScopedEnv::ScopedEnv(const char* name, const QByteArray& value)
-    : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    : m_name(name),
+      m_wasSet(qEnvironmentVariableIsSet(name)),
+      m_old(qgetenv(name))
 {
     qputenv(name, value);
 }

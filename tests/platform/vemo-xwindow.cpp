@@ -142,8 +142,9 @@ bool setProperty(xcb_window_t window, const Property& property)
     if (property.type == "UTF8_STRING" || property.type == "STRING") {
         const bool isLatin1 = property.type == "STRING";
         const std::string bytes = isLatin1 ? latin1(property.value) : property.value;
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, name, isLatin1 ? xcb_atom_t(XCB_ATOM_STRING) : atom("UTF8_STRING"),
-                            8, static_cast<uint32_t>(bytes.size()), bytes.data());
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, name,
+                            isLatin1 ? xcb_atom_t(XCB_ATOM_STRING) : atom("UTF8_STRING"), 8,
+                            static_cast<uint32_t>(bytes.size()), bytes.data());
         return true;
     }
     uint32_t value = 0;
@@ -167,16 +168,14 @@ bool setProperty(xcb_window_t window, const Property& property)
 void setActive(xcb_window_t window)
 {
     const xcb_atom_t supported[] = {atom("_NET_ACTIVE_WINDOW"), atom("_NET_WM_NAME"), atom("_NET_WM_PID")};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 3, supported);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 3,
+                        supported);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1,
                         &window);
 }
 
 // Waits until the server has handled everything sent, so whoever reads our output sees it done.
-void sync()
-{
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-}
+void sync() { std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); }
 
 template <typename Next>
 Property propertyArguments(Next& next, int& i)
@@ -260,7 +259,8 @@ bool command(const std::string& line, xcb_window_t window, xcb_window_t active)
         const size_t second = first == std::string::npos ? first : rest.find(' ', first + 1);
         if (second == std::string::npos)
             return false;
-        return setProperty(window, {rest.substr(0, first), rest.substr(first + 1, second - first - 1), rest.substr(second + 1)});
+        return setProperty(
+            window, {rest.substr(0, first), rest.substr(first + 1, second - first - 1), rest.substr(second + 1)});
     }
     if (verb == "delete" && !rest.empty()) {
         xcb_delete_property(connection, window, atom(rest));

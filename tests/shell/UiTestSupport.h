@@ -4,9 +4,9 @@
 #include "model/SharedState.h"
 #include "platform/UrlOpener.h"
 #include "shell/ContentViewController.h"
-#include "widgets/ContentViewState.h"
 #include "support/StdoutCapture.h"
 #include "support/TestSupport.h"
+#include "widgets/ContentViewState.h"
 
 #include <QList>
 #include <QString>

@@ -7,11 +7,11 @@
 #include "model/Records.h"
 #include "platform/LoginItem.h"
 #include "shell/DatePickerView.h"
-#include "widgets/FloatingWindow.h"
 #include "shell/MainWindow.h"
-#include "widgets/MenuItems.h"
 #include "shell/SettingsView.h"
 #include "shell/TrayItem.h"
+#include "widgets/FloatingWindow.h"
+#include "widgets/MenuItems.h"
 
 #include <QApplication>
 #include <QDir>

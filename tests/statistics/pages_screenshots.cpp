@@ -52,10 +52,10 @@ void fillEqualNames(ModelContext& context, const QDateTime& now)
     for (int i = 0; i < projects.size(); ++i) {
         auto project = std::make_shared<Project>(projects[i], false);
         context.insert(project);
-        auto filter = std::make_shared<Filter>(project->id(), i < 2 ? QStringLiteral("Mail") : QStringLiteral("<b>R&D</b>"),
-                                               QStringLiteral("Mail"), QStringLiteral("org.example.mail%1").arg(i),
-                                               QString(), false, QString(), false, 0, 50 + 20 * i, false, QString(),
-                                               false, QString());
+        auto filter =
+            std::make_shared<Filter>(project->id(), i < 2 ? QStringLiteral("Mail") : QStringLiteral("<b>R&D</b>"),
+                                     QStringLiteral("Mail"), QStringLiteral("org.example.mail%1").arg(i), QString(),
+                                     false, QString(), false, 0, 50 + 20 * i, false, QString(), false, QString());
         context.insert(filter);
         for (int day = 0; day < 14; ++day) {
             const qint64 seconds = 1800 + 900 * ((day + i) % 5);
@@ -63,7 +63,8 @@ void fillEqualNames(ModelContext& context, const QDateTime& now)
             context.insert(std::make_shared<TagUsage>(seconds, project->id(), filter->id(), at));
             context.insert(std::make_shared<AppUsage>(seconds, filter->id(), filter->appName() + QString::number(i),
                                                       filter->appBundleId(), at));
-            context.insert(std::make_shared<WebUsage>(seconds, filter->id(), QStringLiteral("site%1.example.org").arg(i), at));
+            context.insert(
+                std::make_shared<WebUsage>(seconds, filter->id(), QStringLiteral("site%1.example.org").arg(i), at));
         }
     }
     context.save();
@@ -98,7 +99,8 @@ int main(int argc, char** argv)
     state.setMaxSelectedDate(dayWindow(clock.now())->end);
     state.setIsShowPieChart(true);
     state.setProductivityViewWidth(450);
-    for (auto kind : {UsagePageKind::projects, UsagePageKind::tags, UsagePageKind::applications, UsagePageKind::websites}) {
+    for (auto kind :
+         {UsagePageKind::projects, UsagePageKind::tags, UsagePageKind::applications, UsagePageKind::websites}) {
         UsagePageView page(kind, state, tree, *context);
         page.resize(520, 760);
         page.show();

@@ -23,8 +23,8 @@ QString describe(const QObject* object, const QObject* top)
     QStringList path;
     for (const QObject* step = object; step; step = step == top ? nullptr : step->parent()) {
         const QString name = step->objectName();
-        path.prepend(QLatin1String(step->metaObject()->className()) +
-                     (name.isEmpty() ? QString() : u'(' + name + u')'));
+        path.prepend(QLatin1String(step->metaObject()->className())
+                     + (name.isEmpty() ? QString() : u'(' + name + u')'));
     }
     return path.join(QStringLiteral(" > "));
 }
@@ -34,10 +34,10 @@ bool isInteractive(const QWidget* widget)
     // Scroll bars belong to the view they scroll and are announced by their role.
     if (qobject_cast<const QScrollBar*>(widget))
         return false;
-    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
-           qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget) ||
-           qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QCalendarWidget*>(widget) ||
-           qobject_cast<const QAbstractItemView*>(widget) || qobject_cast<const QTabBar*>(widget);
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget)
+           || qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget)
+           || qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QCalendarWidget*>(widget)
+           || qobject_cast<const QAbstractItemView*>(widget) || qobject_cast<const QTabBar*>(widget);
 }
 
 QString accessibleName(QWidget* widget)
@@ -98,8 +98,8 @@ void collect(QWidget* widget, QWidget* window, QStringList& unnamed)
         collectActions(*menu, where, unnamed);
     // A view is read by its cells, a spin box or combo box with its own field: their inner widgets
     // (headers, scroll bars, editors) are not controls of their own.
-    if (qobject_cast<QAbstractItemView*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
-        qobject_cast<QComboBox*>(widget))
+    if (qobject_cast<QAbstractItemView*>(widget) || qobject_cast<QAbstractSpinBox*>(widget)
+        || qobject_cast<QComboBox*>(widget))
         return;
     for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         collect(child, window, unnamed);

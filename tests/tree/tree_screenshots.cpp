@@ -45,18 +45,23 @@ int main(int argc, char** argv)
     QTemporaryDir data;
     QDir(data.path()).mkpath(QStringLiteral("applications"));
     const QString applications = data.filePath(QStringLiteral("applications"));
-    writeEntry(applications, QStringLiteral("org.example.Editor"), QStringLiteral("Text Editor"), QStringLiteral("accessories-text-editor"));
-    writeEntry(applications, QStringLiteral("org.example.Terminal"), QStringLiteral("Terminal"), QStringLiteral("utilities-terminal"));
-    writeEntry(applications, QStringLiteral("org.example.Browser"), QStringLiteral("Web Browser"), QStringLiteral("web-browser"));
-    writeEntry(applications, QStringLiteral("org.example.Mail"), QStringLiteral("Mail & Calendar"), QStringLiteral("mail-client"));
+    writeEntry(applications, QStringLiteral("org.example.Editor"), QStringLiteral("Text Editor"),
+               QStringLiteral("accessories-text-editor"));
+    writeEntry(applications, QStringLiteral("org.example.Terminal"), QStringLiteral("Terminal"),
+               QStringLiteral("utilities-terminal"));
+    writeEntry(applications, QStringLiteral("org.example.Browser"), QStringLiteral("Web Browser"),
+               QStringLiteral("web-browser"));
+    writeEntry(applications, QStringLiteral("org.example.Mail"), QStringLiteral("Mail & Calendar"),
+               QStringLiteral("mail-client"));
     qputenv("XDG_DATA_DIRS", data.path().toUtf8());
     qputenv("XDG_DATA_HOME", data.filePath(QStringLiteral("home")).toUtf8());
     QApplication application(argc, argv);
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp"));
 
-    test::TreeViewFixture fixture({{QStringLiteral("Work"), {QStringLiteral("Mail"), QStringLiteral("Code review")}},
-                                   {QStringLiteral("Old client*"), {QStringLiteral("Legacy")}},
-                                   {QStringLiteral("A rather long project name"), {QStringLiteral("Reading & <notes>")}}});
+    test::TreeViewFixture fixture(
+        {{QStringLiteral("Work"), {QStringLiteral("Mail"), QStringLiteral("Code review")}},
+         {QStringLiteral("Old client*"), {QStringLiteral("Legacy")}},
+         {QStringLiteral("A rather long project name"), {QStringLiteral("Reading & <notes>")}}});
     fixture.view.reset();
     fixture.addUsage(QStringLiteral("Mail"), 3 * 3600 + 25 * 60);
     fixture.addUsage(QStringLiteral("Code review"), 40 * 60);
@@ -70,24 +75,29 @@ int main(int argc, char** argv)
     QWidget* sidebar = window.treeView()->parentWidget();
     save(*sidebar, folder.filePath(QStringLiteral("tree-sidebar.png")));
 
-    ProjectEditView newProject(fixture.treeModel, std::nullopt, [] {}, *fixture.context);
+    ProjectEditView newProject(
+        fixture.treeModel, std::nullopt, [] {}, *fixture.context);
     save(newProject, folder.filePath(QStringLiteral("tree-project-new.png")));
-    ProjectEditView others(fixture.treeModel, fixture.projectId(QStringLiteral("Others")), [] {}, *fixture.context);
+    ProjectEditView others(
+        fixture.treeModel, fixture.projectId(QStringLiteral("Others")), [] {}, *fixture.context);
     save(others, folder.filePath(QStringLiteral("tree-project-others.png")));
 
     const QUuid work = fixture.projectId(QStringLiteral("Work"));
-    FilterEditView newFilter(fixture.treeModel, work, std::nullopt, [] {}, *fixture.context, fixture.state);
+    FilterEditView newFilter(
+        fixture.treeModel, work, std::nullopt, [] {}, *fixture.context, fixture.state);
     save(newFilter, folder.filePath(QStringLiteral("tree-filter-new.png")));
-    FilterEditView prefilled(fixture.treeModel, work,
-                             FilterPrefill{QStringLiteral("Text Editor"), QStringLiteral("org.example.Editor"),
-                                           QStringLiteral("notes.txt"), QString()},
-                             [] {}, *fixture.context, fixture.state);
+    FilterEditView prefilled(
+        fixture.treeModel, work,
+        FilterPrefill{QStringLiteral("Text Editor"), QStringLiteral("org.example.Editor"), QStringLiteral("notes.txt"),
+                      QString()},
+        [] {}, *fixture.context, fixture.state);
     save(prefilled, folder.filePath(QStringLiteral("tree-filter-prefilled.png")));
-    FilterEditView unassigned(fixture.treeModel, fixture.projectId(QStringLiteral("Others")),
-                              fixture.filterId(QStringLiteral("Unassigned")), [] {}, *fixture.context, fixture.state);
+    FilterEditView unassigned(
+        fixture.treeModel, fixture.projectId(QStringLiteral("Others")), fixture.filterId(QStringLiteral("Unassigned")),
+        [] {}, *fixture.context, fixture.state);
     save(unassigned, folder.filePath(QStringLiteral("tree-filter-unassigned.png")));
-    FilterEditView invalid(fixture.treeModel, work, fixture.filterId(QStringLiteral("Mail")), [] {}, *fixture.context,
-                           fixture.state);
+    FilterEditView invalid(
+        fixture.treeModel, work, fixture.filterId(QStringLiteral("Mail")), [] {}, *fixture.context, fixture.state);
     invalid.show();
     invalid.regexToggle(0)->setChecked(true);
     invalid.expressionField(0)->setText(QStringLiteral("inbox (unread"));

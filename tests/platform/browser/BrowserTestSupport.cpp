@@ -6,8 +6,8 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
@@ -39,8 +39,8 @@ using Reply = std::unique_ptr<T, FreeDeleter>;
 
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
 {
-    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+    Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
@@ -71,9 +71,9 @@ std::optional<quint32> findWindow(qint64 pid, const QString& title)
         for (int i = 0; i < xcb_query_tree_children_length(tree.get()) && !found; ++i) {
             const std::optional<QByteArray> windowPid = property(connection, children[i], netWmPid);
             const std::optional<QByteArray> name = property(connection, children[i], netWmName);
-            if (windowPid && windowPid->size() == 4 && name &&
-                *reinterpret_cast<const quint32*>(windowPid->constData()) == quint32(pid) &&
-                QString::fromUtf8(*name) == title)
+            if (windowPid && windowPid->size() == 4 && name
+                && *reinterpret_cast<const quint32*>(windowPid->constData()) == quint32(pid)
+                && QString::fromUtf8(*name) == title)
                 found = children[i];
         }
     }
@@ -94,10 +94,7 @@ QString PageServer::url(const QString& path) const
     return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
 }
 
-void PageServer::setPage(const QString& path, const QByteArray& html)
-{
-    m_pages.insert(path, html);
-}
+void PageServer::setPage(const QString& path, const QByteArray& html) { m_pages.insert(path, html); }
 
 void PageServer::openGate(const QString& name)
 {
@@ -142,24 +139,25 @@ void PageServer::read(QTcpSocket* socket)
 
 void PageServer::respond(QTcpSocket* socket, const QByteArray& status, const QByteArray& body)
 {
-    socket->write("HTTP/1.1 " + status +
-                  "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nConnection: close\r\n"
-                  "Content-Length: " +
-                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    socket->write("HTTP/1.1 " + status
+                  + "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nConnection: close\r\n"
+                    "Content-Length: "
+                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     socket->disconnectFromHost();
 }
 
 QByteArray htmlPage(const QString& title, const QString& script)
 {
-    QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") + title +
-                   QStringLiteral("</title></head><body><h1>") + title + QStringLiteral("</h1>");
+    QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") + title
+                   + QStringLiteral("</title></head><body><h1>") + title + QStringLiteral("</h1>");
     if (!script.isEmpty())
         html += QStringLiteral("<script>") + script + QStringLiteral("</script>");
     return (html + QStringLiteral("</body></html>")).toUtf8();
 }
 
 Chromium::Chromium(bool isPagePublished)
-    : m_isPagePublished(isPagePublished), m_profile(QDir::home().filePath(QStringLiteral("chromium-XXXXXX")))
+    : m_isPagePublished(isPagePublished),
+      m_profile(QDir::home().filePath(QStringLiteral("chromium-XXXXXX")))
 {
     m_process.setChildProcessModifier([] {
         // A group of its own lets the test wait for all of the browser's processes; and a
@@ -171,10 +169,7 @@ Chromium::Chromium(bool isPagePublished)
     m_process.setStandardErrorFile(logPath(), QIODevice::Append);
 }
 
-Chromium::~Chromium()
-{
-    stop();
-}
+Chromium::~Chromium() { stop(); }
 
 QStringList Chromium::arguments(const QString& url) const
 {
@@ -212,8 +207,8 @@ bool Chromium::openWindow(const QString& url)
     launch.setStandardOutputFile(QProcess::nullDevice());
     launch.setStandardErrorFile(QProcess::nullDevice());
     launch.start(QStringLiteral("chromium"), arguments(url));
-    return launch.waitForFinished(int(std::chrono::milliseconds(chromiumStartTimeout).count())) &&
-           launch.exitStatus() == QProcess::NormalExit;
+    return launch.waitForFinished(int(std::chrono::milliseconds(chromiumStartTimeout).count()))
+           && launch.exitStatus() == QProcess::NormalExit;
 }
 
 void Chromium::stop()
@@ -270,8 +265,8 @@ OtherWindow::OtherWindow(const QString& title)
 
 bool isPrivateDesktop()
 {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") &&
-           qEnvironmentVariable("VEMO_TEST_DISPLAY") == qEnvironmentVariable("DISPLAY");
+    return !qEnvironmentVariableIsEmpty("DISPLAY")
+           && qEnvironmentVariable("VEMO_TEST_DISPLAY") == qEnvironmentVariable("DISPLAY");
 }
 
 bool isAccessibilityBusStarted()
