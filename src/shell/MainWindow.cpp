@@ -47,14 +47,6 @@ constexpr int kToolbarSymbolSize = 18;
 constexpr int kSearchFieldWidth = 220;
 constexpr QSize kDefaultSize(1200, 760);
 
-// An empty stand-in, named after the view that belongs in its place.
-QWidget* placeholder(const char* viewName)
-{
-    auto* widget = new QWidget;
-    widget->setObjectName(QLatin1String(viewName));
-    return widget;
-}
-
 // A one-point line between the columns.
 class ColumnHandle final : public QSplitterHandle {
 public:
