@@ -327,7 +327,8 @@ void MainWindow::updateDetailColumn()
         m_detailPage =
             new StatsChartView(StatsChartView::Kind::projects, m_state, m_treeModel, m_controller.modelContext());
     else
-        m_detailPage = new ActivityView(m_state, m_treeModel, m_controller.modelContext(), m_controller.settings());
+        m_detailPage = new ActivityView(m_state, m_treeModel, m_controller.modelContext(), m_controller.settings(),
+                                        editorServices());
     m_detailLayout->addWidget(m_detailPage);
 }
 

@@ -25,6 +25,8 @@ public:
 
     ContentViewState& state() { return m_state; }
     ProjectTreeViewModel& treeModel() { return m_treeModel; }
+    ModelContext& modelContext() { return m_context; }
+    ApplicationSettings& settings() { return m_settings; }
 
     // The list was shown (or its other table was): load.
     void handleAppear();

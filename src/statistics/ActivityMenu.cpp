@@ -2,6 +2,7 @@
 
 #include "model/ProjectTreeViewModel.h"
 #include "statistics/ActivityList.h"
+#include "tree/EditorWindows.h"
 #include "widgets/ContentViewState.h"
 
 #include <QCoreApplication>
@@ -42,16 +43,22 @@ public:
     }
 };
 
+// A section heading: bold and not selectable.
+void addHeading(QMenu* menu, const QString& text)
+{
+    QAction* heading = menu->addAction(text);
+    heading->setEnabled(false);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+}
+
 void addAssignMenu(QMenu* menu, ActivityList& list)
 {
     QMenu* assign = menu->addMenu(QCoreApplication::translate("ActivityMenu", "Assign to"));
     assign->menuAction()->setObjectName(QStringLiteral("ActivityAssignButton"));
     for (const ProjectTreeItem& project : list.treeModel().projects()) {
-        QAction* heading = assign->addAction(verbatim(project.name));
-        heading->setEnabled(false);
-        QFont bold = heading->font();
-        bold.setBold(true);
-        heading->setFont(bold);
+        addHeading(assign, verbatim(project.name));
         for (const FilterTreeItem& filter : project.filters) {
             QAction* button = assign->addAction(verbatim(filter.name));
             button->setObjectName(QStringLiteral("AssignTo") + filter.name);
@@ -59,6 +66,43 @@ void addAssignMenu(QMenu* menu, ActivityList& list)
             QObject::connect(button, &QAction::triggered, &list,
                              [&list, filterId] { list.assignSelection(list.activitySelections(), filterId); });
         }
+    }
+}
+
+// A new filter of `projectId` prefilled from the selected row; closing it through the editor
+// saves the tree and reloads the views. The window may outlive the list (the detail column is
+// rebuilt when the section changes), so its close action holds only the main window's parts.
+void openNewFilterWindow(ActivityList& list, const QUuid& projectId, const EditorServices& services)
+{
+    const ActivityItem* row = list.singleSelectedRow();
+    if (!row)
+        return;
+    openPrefilledFilterEditorWindow(QCoreApplication::translate("ActivityMenu", "New Filter"), list.treeModel(),
+                                    projectId, FilterPrefill{row->appName, row->appBundleId, row->title, row->url},
+                                    list.modelContext(), list.state(), services,
+                                    [&tree = list.treeModel(), &settings = list.settings(), &state = list.state()] {
+                                        tree.saveProjectTree(settings);
+                                        state.toggleForceUpdate();
+                                    });
+}
+
+void addCreateFilterMenu(QMenu* menu, ActivityList& list, const EditorServices& services)
+{
+    const QString label = QCoreApplication::translate("ActivityMenu", "Create filter to");
+    if (list.tableRowSelections().size() > 1) {
+        QAction* disabled = menu->addAction(label);
+        disabled->setObjectName(QStringLiteral("ActivityCreateFilterButton"));
+        disabled->setEnabled(false);
+        return;
+    }
+    QMenu* create = menu->addMenu(label);
+    create->menuAction()->setObjectName(QStringLiteral("ActivityCreateFilterButton"));
+    addHeading(create, QCoreApplication::translate("ActivityMenu", "Projects"));
+    for (const ProjectTreeItem& project : list.treeModel().projects()) {
+        QAction* button = create->addAction(verbatim(project.name));
+        const QUuid projectId = project.id;
+        QObject::connect(button, &QAction::triggered, &list,
+                         [&list, projectId, services] { openNewFilterWindow(list, projectId, services); });
     }
 }
 
@@ -74,7 +118,7 @@ QAction* addSwitch(QMenu* menu, const QString& label, bool isOn, void (ContentVi
 
 } // namespace
 
-QMenu* makeActivityContextMenu(ActivityList& list, QWidget* parent)
+QMenu* makeActivityContextMenu(ActivityList& list, QWidget* parent, const EditorServices& services)
 {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("ActivityContextMenu"));
@@ -87,6 +131,7 @@ QMenu* makeActivityContextMenu(ActivityList& list, QWidget* parent)
 
     if (selected > 0) {
         addAssignMenu(menu, list);
+        addCreateFilterMenu(menu, list, services);
         QAction* open = menu->addAction(QCoreApplication::translate("ActivityMenu", "Open in browser"));
         open->setObjectName(QStringLiteral("ActivityOpenButton"));
         open->setEnabled(!list.isDisableOpenUrl());

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace vemo {
 
@@ -68,9 +69,10 @@ void applyColumnWidths(QTableView* table)
 } // namespace
 
 ActivityView::ActivityView(ContentViewState& state, ProjectTreeViewModel& treeModel, ModelContext& context,
-                           ApplicationSettings& settings, QWidget* parent)
+                           ApplicationSettings& settings, EditorServices services, QWidget* parent)
     : QWidget(parent),
-      m_state(state)
+      m_state(state),
+      m_services(std::move(services))
 {
     setObjectName(QStringLiteral("ActivityView"));
     setAccessibleName(tr("Activities"));
@@ -150,7 +152,7 @@ void ActivityView::readTableSelection(QTableView* table)
 // One menu for the whole list, over the tables and the time entries alike.
 void ActivityView::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu* menu = makeActivityContextMenu(*m_list, this);
+    QMenu* menu = makeActivityContextMenu(*m_list, this, m_services);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
     event->accept();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tree/EditorServices.h"
+
 #include <QWidget>
 
 class QStackedWidget;
@@ -22,7 +24,7 @@ class ActivityView final : public QWidget {
 
 public:
     ActivityView(ContentViewState& state, ProjectTreeViewModel& treeModel, ModelContext& context,
-                 ApplicationSettings& settings, QWidget* parent = nullptr);
+                 ApplicationSettings& settings, EditorServices services = {}, QWidget* parent = nullptr);
 
     ActivityList& activityList() { return *m_list; }
     ActivityTableModel& tableModel() { return *m_model; }
@@ -42,6 +44,8 @@ private:
     void readTableSelection(QTableView* table);
 
     ContentViewState& m_state;
+    // For the editors the menu opens.
+    EditorServices m_services;
     ActivityList* m_list = nullptr;
     ActivityTableModel* m_model = nullptr;
     QStackedWidget* m_tables = nullptr;

@@ -4,11 +4,18 @@
 #include "platform/UrlOpener.h"
 #include "statistics/ActivityMenu.h"
 #include "storage/ActivityQueries.h"
+#include "storage/ProjectQueries.h"
 #include "storage/UsageQueries.h"
+#include "tree/FilterEditView.h"
+#include "widgets/FloatingWindow.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -87,6 +94,7 @@ private slots:
     void menuEntries_data();
     void menuEntries();
     void assignSubmenuListsTheTree();
+    void createFilterOpensAPrefilledEditor();
     void switchesFlipTheirState();
     void assignRebuildsEveryDayTouched();
     void assignToAMissingFilterOnlyReloads();
@@ -105,17 +113,21 @@ void ActivityActionsTest::menuEntries_data()
     const QString compact = QStringLiteral("ActivityCompactToggle");
     QTest::newRow("none") << QStringList{} << QStringList{unify, compact};
     QTest::newRow("one with url") << QStringList{"web"}
-                                  << QStringList{"ActivityAssignButton", "ActivityOpenButton", "ActivityCopyButton",
-                                                 unify, compact, "ActivityDeleteButton"};
+                                  << QStringList{"ActivityAssignButton", "ActivityCreateFilterButton",
+                                                 "ActivityOpenButton", "ActivityCopyButton", unify, compact,
+                                                 "ActivityDeleteButton"};
     QTest::newRow("one without url") << QStringList{"editor"}
-                                     << QStringList{"ActivityAssignButton", "ActivityOpenButton (disabled)",
-                                                    "ActivityCopyButton", unify, compact, "ActivityDeleteButton"};
+                                     << QStringList{"ActivityAssignButton", "ActivityCreateFilterButton",
+                                                    "ActivityOpenButton (disabled)", "ActivityCopyButton", unify,
+                                                    compact, "ActivityDeleteButton"};
     QTest::newRow("two with urls") << QStringList{"web", "web2"}
-                                   << QStringList{"ActivityAssignButton", "ActivityOpenButton",
-                                                  "ActivityCopyButton (disabled)", unify, compact,
-                                                  "ActivityDeleteButton"};
+                                   << QStringList{"ActivityAssignButton", "ActivityCreateFilterButton (disabled)",
+                                                  "ActivityOpenButton", "ActivityCopyButton (disabled)", unify,
+                                                  compact, "ActivityDeleteButton"};
     QTest::newRow("two, one without url") << QStringList{"web", "editor"}
-                                          << QStringList{"ActivityAssignButton", "ActivityOpenButton (disabled)",
+                                          << QStringList{"ActivityAssignButton",
+                                                         "ActivityCreateFilterButton (disabled)",
+                                                         "ActivityOpenButton (disabled)",
                                                          "ActivityCopyButton (disabled)", unify, compact,
                                                          "ActivityDeleteButton"};
 }
@@ -134,6 +146,10 @@ void ActivityActionsTest::menuEntries()
     QCOMPARE(entries(menu.get()), expected);
     if (QAction* remove = entry(menu.get(), QStringLiteral("ActivityDeleteButton")))
         QCOMPARE(remove->text(), QStringLiteral("Delete"));
+    if (QAction* create = entry(menu.get(), QStringLiteral("ActivityCreateFilterButton"))) {
+        QCOMPARE(create->text(), QStringLiteral("Create filter to"));
+        QCOMPARE(create->menu() != nullptr, selected.size() == 1);
+    }
 }
 
 void ActivityActionsTest::assignSubmenuListsTheTree()
@@ -160,6 +176,57 @@ void ActivityActionsTest::assignSubmenuListsTheTree()
         texts << action->text() + (action->objectName().isEmpty() ? QString() : "=" + action->objectName());
     QCOMPARE(texts, (QStringList{"Work", "Mail=AssignToMail", "Chat=AssignToChat", "Home", "News=AssignToNews",
                                  "R&&D", "A&&B=AssignToA&B", "Empty"}));
+}
+
+void ActivityActionsTest::createFilterOpensAPrefilledEditor()
+{
+    ActivityListFixture f;
+    f.add(QStringLiteral("Inbox (3)"), QStringLiteral("https://mail.example.org/"), 30, QTime(9, 0));
+    f.tree.modifyProjects([](QList<ProjectTreeItem>& projects) {
+        ProjectTreeItem archived;
+        archived.name = QStringLiteral("R&D");
+        archived.isArchived = true;
+        projects << archived;
+    });
+    f.list.updateDataSet();
+    selectTitles(f, {"Inbox (3)"});
+    std::unique_ptr<QMenu> menu(makeActivityContextMenu(f.list));
+    QMenu* create = entry(menu.get(), QStringLiteral("ActivityCreateFilterButton"))->menu();
+    QStringList texts;
+    for (QAction* action : create->actions())
+        texts << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (heading)"));
+    QCOMPARE(texts, (QStringList{"Projects (heading)", "Work", "Home", "R&&D"}));
+
+    create->actions().at(2)->trigger();
+    QPointer<FloatingWindow> window;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* floating = qobject_cast<FloatingWindow*>(widget); floating && floating->isVisible())
+            window = floating;
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("New Filter"));
+    auto* editor = qobject_cast<FilterEditView*>(window->content());
+    QVERIFY(editor);
+    QCOMPARE(editor->expressionField(0)->text(), QStringLiteral("Inbox (3)"));
+    QCOMPARE(editor->expressionField(1)->text(), QStringLiteral("https://mail.example.org/"));
+    QCOMPARE(fetchFilters(*f.store.context).size(), size_t(3));
+
+    editor->tagNameField()->setText(QStringLiteral("Letters"));
+    QSignalSpy reloads(&f.state, &ContentViewState::forceUpdateChanged);
+    editor->saveButton()->click();
+    QCoreApplication::processEvents();
+    QVERIFY(!window || !window->isVisible());
+    QCOMPARE(reloads.size(), 1);
+    FilterPtr created;
+    for (const FilterPtr& filter : fetchFilters(*f.store.context))
+        if (filter->tagName() == QStringLiteral("Letters"))
+            created = filter;
+    QVERIFY(created);
+    QCOMPARE(created->projectId(), f.home->id());
+    QCOMPARE(created->appName(), f.mail->appName());
+    QCOMPARE(created->appBundleId(), f.mail->appBundleId());
+    QCOMPARE(created->matchExpressionOfTitle(), QStringLiteral("Inbox (3)"));
+    QCOMPARE(created->matchExpressionOfUrl(), QStringLiteral("https://mail.example.org/"));
+    QVERIFY(f.store.settings->savedProjectTree().value_or(QByteArray()).contains("Letters"));
 }
 
 void ActivityActionsTest::switchesFlipTheirState()
