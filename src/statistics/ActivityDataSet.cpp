@@ -1,6 +1,7 @@
 #include "statistics/ActivityDataSet.h"
 
 #include "statistics/SqlColumns.h"
+#include "statistics/UsageAggregation.h"
 
 #include "model/DayWindow.h"
 #include "model/ProjectTreeViewModel.h"
@@ -73,17 +74,6 @@ bool isSelectionEmpty(const ActivityListQuery& query)
     return true;
 }
 
-// A row's identity lives only until the next reload and is never stored: random version-4
-// ids from a generator seeded once per reload, without the system source's cost per id.
-QUuid freshRowId(QRandomGenerator& random)
-{
-    const quint64 high = random.generate64();
-    const quint64 low = random.generate64();
-    return QUuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0fff) | 0x4000),
-                 uchar(((low >> 56) & 0x3f) | 0x80), uchar(low >> 48), uchar(low >> 40), uchar(low >> 32),
-                 uchar(low >> 24), uchar(low >> 16), uchar(low >> 8), uchar(low));
-}
-
 // The listed rows in store order, before merging.
 QList<ActivityItem> fetchRows(const ActivityListQuery& query, const ProjectTreeViewModel& treeModel,
                               ModelContext& context)
@@ -122,7 +112,7 @@ QList<ActivityItem> fetchRows(const ActivityListQuery& query, const ProjectTreeV
         const auto tagName = tagNames.constFind(columnUuid(row, 2));
         if (tagName == tagNames.constEnd())
             return;
-        rows.append(ActivityItem{.id = freshRowId(random),
+        rows.append(ActivityItem{.id = newRowId(random),
                                  .sourceIDs = {columnUuid(row, 0)},
                                  .duration = row.getColumn(3).getInt64(),
                                  .projectName = *projectName,

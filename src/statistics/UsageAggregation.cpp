@@ -75,11 +75,12 @@ double percentOf(qint64 duration, qint64 total) { return double(duration) / doub
 
 } // namespace
 
-QUuid newRowId()
+QUuid newRowId() { return newRowId(*QRandomGenerator::global()); }
+
+QUuid newRowId(QRandomGenerator& random)
 {
-    QRandomGenerator* random = QRandomGenerator::global();
-    const quint64 high = random->generate64();
-    const quint64 low = random->generate64();
+    const quint64 high = random.generate64();
+    const quint64 low = random.generate64();
     return QUuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0fff) | 0x4000),
                  uchar(0x80 | ((low >> 56) & 0x3f)), uchar(low >> 48), uchar(low >> 40), uchar(low >> 32),
                  uchar(low >> 24), uchar(low >> 16), uchar(low >> 8), uchar(low));

@@ -4,6 +4,7 @@
 #include "storage/ModelContext.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -26,6 +27,8 @@ using UsageKey = std::variant<QUuid, QString>;
 // differ from every other row's, so they come from the fast seeded generator rather than from
 // the system's entropy source, which costs a system call per id.
 QUuid newRowId();
+// The same from a generator of the caller's, such as one seeded once for a whole reload.
+QUuid newRowId(QRandomGenerator& random);
 
 // One row of a usage page, new (with a new id) at every reload.
 struct UsageRow {
