@@ -122,7 +122,8 @@ QList<qint64> recordedSeconds(const Home& home, const QString& title)
     QList<qint64> durations;
     if (!QFileInfo::exists(home.storePath()))
         return durations;
-    SQLite::Database store(home.storePath().toStdString(), SQLite::OPEN_READONLY);
+    // The running program may hold the store's lock a moment (opening, checkpointing): wait for it.
+    SQLite::Database store(home.storePath().toStdString(), SQLite::OPEN_READONLY, 5000);
     SQLite::Statement query(store, "SELECT duration FROM Activity WHERE title = ? ORDER BY pk");
     query.bind(1, title.toStdString());
     while (query.executeStep())
