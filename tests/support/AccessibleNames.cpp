@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -37,7 +38,8 @@ bool isInteractive(const QWidget* widget)
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget)
            || qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget)
            || qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QCalendarWidget*>(widget)
-           || qobject_cast<const QAbstractItemView*>(widget) || qobject_cast<const QTabBar*>(widget);
+           || qobject_cast<const QAbstractItemView*>(widget) || qobject_cast<const QTabBar*>(widget)
+           || qobject_cast<const QGraphicsView*>(widget);
 }
 
 QString accessibleName(QWidget* widget)
@@ -61,7 +63,10 @@ void collectCells(const QAbstractItemModel& model, const QModelIndex& parent, co
     for (int row = 0; row < model.rowCount(parent); ++row) {
         for (int column = 0; column < model.columnCount(parent); ++column) {
             const QModelIndex index = model.index(row, column, parent);
-            if (!hasCellText(model, index))
+            // A blank cell of a table row is read as blank; one that shows a picture, or a
+            // row that is one cell, needs words.
+            const bool isShowing = model.columnCount(parent) == 1 || model.data(index, Qt::DecorationRole).isValid();
+            if (isShowing && !hasCellText(model, index))
                 unnamed.append(where + QStringLiteral(" cell %1,%2").arg(row).arg(column));
             if (column == 0)
                 collectCells(model, index, where, unnamed);
