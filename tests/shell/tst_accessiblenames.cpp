@@ -22,6 +22,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,6 +83,20 @@ QWidget* sampleControl(const QString& kind)
         return new QLineEdit(QStringLiteral("typed text is no name"));
     if (kind == u"spin box")
         return new QSpinBox;
+    if (kind.startsWith(u"combo box")) {
+        auto* box = new QWidget;
+        auto* layout = new QHBoxLayout(box);
+        auto* label = new QLabel(QStringLiteral("Operator"));
+        auto* combo = new QComboBox;
+        combo->setObjectName(QStringLiteral("control"));
+        combo->addItems({QStringLiteral("AND"), QStringLiteral("OR")});
+        combo->setAccessibleName(QStringLiteral("Operator"));
+        if (kind == u"combo box with its label")
+            label->setBuddy(combo);
+        layout->addWidget(label);
+        layout->addWidget(combo);
+        return box;
+    }
     if (kind == u"bare check box")
         return new QCheckBox;
     if (kind == u"label")
@@ -343,6 +358,8 @@ void AccessibleNameTests::walkJudgesEachKind_data()
     QTest::newRow("button with its text") << QStringLiteral("text button") << false;
     QTest::newRow("field's content") << QStringLiteral("field") << true;
     QTest::newRow("spin box") << QStringLiteral("spin box") << true;
+    QTest::newRow("combo box beside a label") << QStringLiteral("combo box") << true;
+    QTest::newRow("combo box with its label") << QStringLiteral("combo box with its label") << false;
     QTest::newRow("check box without text") << QStringLiteral("bare check box") << true;
     QTest::newRow("label") << QStringLiteral("label") << false;
     QTest::newRow("chart without a title") << QStringLiteral("chart") << true;

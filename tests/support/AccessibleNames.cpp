@@ -45,7 +45,17 @@ bool isInteractive(const QWidget* widget)
 QString accessibleName(QWidget* widget)
 {
     QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(widget);
-    return interface ? interface->text(QAccessible::Name).trimmed() : widget->accessibleName().trimmed();
+    if (!interface)
+        return widget->accessibleName().trimmed();
+    // On Linux a combo box is named by its current choice; what it chooses is said by the
+    // label it is the buddy of.
+    if (qobject_cast<QComboBox*>(widget)) {
+        QStringList labels;
+        for (const auto& [label, relation] : interface->relations(QAccessible::Label))
+            labels << label->text(QAccessible::Name);
+        return labels.join(u' ').trimmed();
+    }
+    return interface->text(QAccessible::Name).trimmed();
 }
 
 bool hasCellText(const QAbstractItemModel& model, const QModelIndex& index)
