@@ -112,6 +112,8 @@ QWidget* sampleControl(const QString& kind)
         auto* table = new QTableWidget(1, 2);
         table->setAccessibleName(QStringLiteral("Activities"));
         table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Inbox")));
+        if (kind != u"table without column titles")
+            table->setHorizontalHeaderLabels({QStringLiteral("Title"), QStringLiteral("Url")});
         if (kind == u"table with an icon-only cell")
             table->setItem(0, 1, new QTableWidgetItem(symbolIcon(QStringLiteral("gear")), QString()));
         return table;
@@ -368,6 +370,7 @@ void AccessibleNameTests::walkJudgesEachKind_data()
     QTest::newRow("list row with accessible text") << QStringLiteral("row with accessible text") << false;
     QTest::newRow("table row with a blank cell") << QStringLiteral("table with a blank cell") << false;
     QTest::newRow("table cell with only an icon") << QStringLiteral("table with an icon-only cell") << true;
+    QTest::newRow("table without column titles") << QStringLiteral("table without column titles") << true;
 }
 
 void AccessibleNameTests::walkJudgesEachKind()

@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTableView>
+#include <QTreeView>
 
 namespace vemo::test {
 
@@ -84,6 +86,17 @@ void collectCells(const QAbstractItemModel& model, const QModelIndex& parent, co
     }
 }
 
+// A column's header is read with each of its cells; a model without titles numbers them.
+void collectHeaders(const QAbstractItemModel& model, const QModelIndex& root, const QString& where,
+                    QStringList& unnamed)
+{
+    for (int column = 0; column < model.columnCount(root); ++column) {
+        const QString title = model.headerData(column, Qt::Horizontal).toString().trimmed();
+        if (title.isEmpty() || title == QString::number(column + 1))
+            unnamed.append(where + QStringLiteral(" column header %1").arg(column));
+    }
+}
+
 void collectActions(const QMenu& menu, const QString& where, QStringList& unnamed)
 {
     for (const QAction* action : menu.actions()) {
@@ -101,8 +114,13 @@ void collect(QWidget* widget, QWidget* window, QStringList& unnamed)
     const QString where = describe(widget, window);
     if (isInteractive(widget) && accessibleName(widget).isEmpty())
         unnamed.append(where);
-    if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model())
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model()) {
         collectCells(*view->model(), view->rootIndex(), where, unnamed);
+        // The calendar's own view numbers its hidden header and shows the day names as cells.
+        const bool isCalendar = qobject_cast<QCalendarWidget*>(view->parentWidget());
+        if ((qobject_cast<QTableView*>(view) || qobject_cast<QTreeView*>(view)) && !isCalendar)
+            collectHeaders(*view->model(), view->rootIndex(), where, unnamed);
+    }
     if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
         for (int tab = 0; tab < tabs->count(); ++tab) {
             if (tabs->tabText(tab).trimmed().isEmpty() && tabs->accessibleTabName(tab).trimmed().isEmpty())
