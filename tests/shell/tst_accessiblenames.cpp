@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,6 +137,8 @@ private slots:
     void walkJudgesEachKind_data();
     void walkJudgesEachKind();
     void walkReadsMenuActions();
+    void walkJudgesTheWindow_data();
+    void walkJudgesTheWindow();
     void mainWindowControlsAreNamed_data();
     void mainWindowControlsAreNamed();
     void recordButtonNameFollowsCapture();
@@ -206,8 +209,7 @@ void AccessibleNameTests::fillStore()
                                               QStringLiteral("news.example.org"), 3600, nine, nine.addSecs(3600)));
     for (const FilterPtr& filter : {m_mail, m_news}) {
         context.insert(std::make_shared<TagUsage>(3600, m_work->id(), filter->id(), nine));
-        context.insert(
-            std::make_shared<AppUsage>(3600, filter->id(), filter->appName(), filter->appBundleId(), nine));
+        context.insert(std::make_shared<AppUsage>(3600, filter->id(), filter->appName(), filter->appBundleId(), nine));
     }
     context.insert(std::make_shared<WebUsage>(3600, m_news->id(), QStringLiteral("news.example.org"), nine));
     QVERIFY(context.save());
@@ -377,8 +379,9 @@ void AccessibleNameTests::walkJudgesEachKind()
 {
     QFETCH(QString, kind);
     QFETCH(bool, isUnnamed);
-    QWidget window;
+    QDialog window;
     window.setObjectName(QStringLiteral("sample"));
+    window.setWindowTitle(QStringLiteral("Sample"));
     auto* layout = new QVBoxLayout(&window);
     QWidget* control = sampleControl(kind);
     control->setObjectName(QStringLiteral("control"));
@@ -398,6 +401,34 @@ void AccessibleNameTests::walkReadsMenuActions()
     menu.addAction(symbolIcon(QStringLiteral("gear")), QString())->setObjectName(QStringLiteral("iconOnly"));
     QCOMPARE(test::unnamedControls(&menu).size(), 1);
     QVERIFY(test::unnamedControls(&menu).front().contains(QStringLiteral("iconOnly")));
+}
+
+void AccessibleNameTests::walkJudgesTheWindow_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("isUnnamed");
+    QTest::newRow("dialog with its title") << QStringLiteral("dialog") << QStringLiteral("Settings") << false;
+    QTest::newRow("dialog without a title") << QStringLiteral("dialog") << QString() << true;
+    QTest::newRow("plain widget as a window") << QStringLiteral("widget") << QStringLiteral("Settings") << true;
+    QTest::newRow("floating window") << QStringLiteral("floating") << QStringLiteral("Date") << false;
+}
+
+void AccessibleNameTests::walkJudgesTheWindow()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(bool, isUnnamed);
+    std::unique_ptr<QWidget> window;
+    if (kind == u"dialog")
+        window = std::make_unique<QDialog>();
+    else if (kind == u"widget")
+        window = std::make_unique<QWidget>();
+    else
+        window = std::make_unique<FloatingWindow>(
+            title, [](std::function<void()>) { return new QWidget; }, QSize(100, 100));
+    window->setWindowTitle(title);
+    QCOMPARE(test::unnamedControls(window.get()).size(), qsizetype(isUnnamed));
 }
 
 void AccessibleNameTests::mainWindowControlsAreNamed_data()

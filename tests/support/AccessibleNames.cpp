@@ -143,8 +143,17 @@ void collect(QWidget* widget, QWidget* window, QStringList& unnamed)
 QStringList unnamedControls(QWidget* window)
 {
     QStringList unnamed;
-    if (window)
-        collect(window, window, unnamed);
+    if (!window)
+        return unnamed;
+    // A screen reader says which window opened by the name of the window or dialog.
+    if (window->isWindow() && !qobject_cast<QMenu*>(window)) {
+        QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(window);
+        const bool isWindow =
+            interface && (interface->role() == QAccessible::Window || interface->role() == QAccessible::Dialog);
+        if (!isWindow || accessibleName(window).isEmpty())
+            unnamed.append(describe(window, window) + QStringLiteral(" window"));
+    }
+    collect(window, window, unnamed);
     return unnamed;
 }
 
