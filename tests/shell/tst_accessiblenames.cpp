@@ -514,6 +514,8 @@ void AccessibleNameTests::everyWindowIsNamed()
     QFETCH(bool, isFilled);
     if (isFilled)
         fillStore();
+    if (QTest::currentTestFailed())
+        return;
     QWidget* shown = openWindow(window);
     QVERIFY2(shown, qPrintable(window));
     if (isFilled && shown == m_window.get()) {
