@@ -88,8 +88,8 @@ QWidget* sampleControl(const QString& kind)
         auto* box = new QWidget;
         auto* layout = new QHBoxLayout(box);
         auto* label = new QLabel(QStringLiteral("Operator"));
+        // Its own name is not what a screen reader on Linux reads.
         auto* combo = new QComboBox;
-        combo->setObjectName(QStringLiteral("control"));
         combo->addItems({QStringLiteral("AND"), QStringLiteral("OR")});
         combo->setAccessibleName(QStringLiteral("Operator"));
         if (kind == u"combo box with its label")
