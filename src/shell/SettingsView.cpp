@@ -3,6 +3,7 @@
 #include "model/ApplicationSettings.h"
 #include "model/Output.h"
 #include "platform/LoginItem.h"
+#include "widgets/AccessibleWindow.h"
 #include "widgets/LayoutConstants.h"
 #include "widgets/SymbolIcons.h"
 
@@ -52,6 +53,7 @@ SettingsView::SettingsView(ApplicationSettings& settings, LoginItem& loginItem, 
       m_settings(settings),
       m_loginItem(loginItem)
 {
+    readAsWindow(staticMetaObject);
     setWindowTitle(tr("Settings"));
 
     const int windowWidth = layout::settingsWindowRect.width();

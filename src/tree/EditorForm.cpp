@@ -1,6 +1,7 @@
 #include "tree/EditorForm.h"
 
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -9,23 +10,24 @@ namespace vemo {
 
 FormRow makeFormRow(int labelWidth, int controlWidth)
 {
+    // Both columns are layouts of the one row widget, not widgets of their own: a label and the
+    // control it names are then siblings, which the label's buddy relation needs.
     FormRow form;
     form.row = new QWidget;
-    auto* layout = new QHBoxLayout(form.row);
+    form.row->setFixedWidth(labelWidth + controlWidth);
+    auto* layout = new QGridLayout(form.row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* label = new QWidget;
-    label->setFixedWidth(labelWidth);
-    form.labelColumn = new QHBoxLayout(label);
+    layout->setColumnMinimumWidth(0, labelWidth);
+    layout->setColumnMinimumWidth(1, controlWidth);
+    form.labelColumn = new QHBoxLayout;
     form.labelColumn->setContentsMargins(0, 0, 8, 0);
     form.labelColumn->addStretch();
-    auto* control = new QWidget;
-    control->setFixedWidth(controlWidth);
-    form.controlColumn = new QHBoxLayout(control);
+    form.controlColumn = new QHBoxLayout;
     form.controlColumn->setContentsMargins(0, 0, 0, 0);
     form.controlColumn->setSpacing(6);
-    layout->addWidget(label);
-    layout->addWidget(control);
+    layout->addLayout(form.labelColumn, 0, 0);
+    layout->addLayout(form.controlColumn, 0, 1);
     return form;
 }
 

@@ -154,10 +154,14 @@ void FilterEditView::buildForm()
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(6);
 
-    const auto addRow = [&](const QString& label) {
+    // A combo box is read by its choice; it is named by the label it is the buddy of.
+    const auto addRow = [&](const QString& label, QWidget* buddy = nullptr) {
         const FormRow row = makeFormRow(labelWidth, controlWidth);
-        if (!label.isEmpty())
-            row.labelColumn->addWidget(new QLabel(label));
+        if (!label.isEmpty()) {
+            auto* text = new QLabel(label);
+            text->setBuddy(buddy);
+            row.labelColumn->addWidget(text);
+        }
         form->addWidget(row.row);
         return row;
     };
@@ -219,8 +223,8 @@ void FilterEditView::buildForm()
 
     addHeader(tr("Matching rules"), QString());
     addRule(titleRule, tr("Title"), tr("Title match"), false);
-    const FormRow operatorRow = addRow(tr("Operator"));
     m_operatorPicker = new QComboBox;
+    const FormRow operatorRow = addRow(tr("Operator"), m_operatorPicker);
     m_operatorPicker->addItems({QStringLiteral("AND"), QStringLiteral("OR")});
     m_operatorPicker->setFixedWidth(kPickerWidth);
     m_operatorPicker->setAccessibleName(tr("Operator"));
@@ -229,8 +233,8 @@ void FilterEditView::buildForm()
     addRule(urlRule, tr("URL"), tr("URL match"), false);
 
     addHeader(tr("Productivity"), QString());
-    const FormRow ratingRow = addRow(tr("Rating"));
     m_ratingPicker = new QComboBox;
+    const FormRow ratingRow = addRow(tr("Rating"), m_ratingPicker);
     for (int i = 0; i <= 10; ++i)
         m_ratingPicker->addItem(QString::number(i * 10) + QLatin1Char('%'), i * 10);
     m_ratingPicker->setFixedWidth(kPickerWidth);

@@ -109,6 +109,14 @@ int ProjectTreeItemModel::rowCount(const QModelIndex& parent) const
 
 int ProjectTreeItemModel::columnCount(const QModelIndex&) const { return 1; }
 
+// The header is hidden, but screen readers read the column's title with each row.
+QVariant ProjectTreeItemModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return tr("Projects");
+    return QAbstractItemModel::headerData(section, orientation, role);
+}
+
 ProjectTreeItemModel::Kind ProjectTreeItemModel::kind(const QModelIndex& index) const
 {
     if (index.internalId() == kRootKey)

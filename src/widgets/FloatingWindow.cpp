@@ -1,5 +1,7 @@
 #include "widgets/FloatingWindow.h"
 
+#include "widgets/AccessibleWindow.h"
+
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPointer>
@@ -15,6 +17,7 @@ FloatingWindow::FloatingWindow(const QString& title, const ContentFactory& makeC
                           | Qt::WindowStaysOnTopHint),
       m_contentSize(contentSize)
 {
+    readAsWindow(staticMetaObject);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
     m_content = makeContent([window = QPointer<FloatingWindow>(this)] {

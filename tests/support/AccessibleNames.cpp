@@ -9,10 +9,13 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTableView>
+#include <QTreeView>
 
 namespace vemo::test {
 
@@ -37,13 +40,24 @@ bool isInteractive(const QWidget* widget)
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget)
            || qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget)
            || qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QCalendarWidget*>(widget)
-           || qobject_cast<const QAbstractItemView*>(widget) || qobject_cast<const QTabBar*>(widget);
+           || qobject_cast<const QAbstractItemView*>(widget) || qobject_cast<const QTabBar*>(widget)
+           || qobject_cast<const QGraphicsView*>(widget);
 }
 
 QString accessibleName(QWidget* widget)
 {
     QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(widget);
-    return interface ? interface->text(QAccessible::Name).trimmed() : widget->accessibleName().trimmed();
+    if (!interface)
+        return widget->accessibleName().trimmed();
+    // On Linux a combo box is named by its current choice; what it chooses is said by the
+    // label it is the buddy of.
+    if (qobject_cast<QComboBox*>(widget)) {
+        QStringList labels;
+        for (const auto& [label, relation] : interface->relations(QAccessible::Label))
+            labels << label->text(QAccessible::Name);
+        return labels.join(u' ').trimmed();
+    }
+    return interface->text(QAccessible::Name).trimmed();
 }
 
 bool hasCellText(const QAbstractItemModel& model, const QModelIndex& index)
@@ -61,11 +75,25 @@ void collectCells(const QAbstractItemModel& model, const QModelIndex& parent, co
     for (int row = 0; row < model.rowCount(parent); ++row) {
         for (int column = 0; column < model.columnCount(parent); ++column) {
             const QModelIndex index = model.index(row, column, parent);
-            if (!hasCellText(model, index))
+            // A blank cell of a table row is read as blank; one that shows a picture, or a
+            // row that is one cell, needs words.
+            const bool isShowing = model.columnCount(parent) == 1 || model.data(index, Qt::DecorationRole).isValid();
+            if (isShowing && !hasCellText(model, index))
                 unnamed.append(where + QStringLiteral(" cell %1,%2").arg(row).arg(column));
             if (column == 0)
                 collectCells(model, index, where, unnamed);
         }
+    }
+}
+
+// A column's header is read with each of its cells; a model without titles numbers them.
+void collectHeaders(const QAbstractItemModel& model, const QModelIndex& root, const QString& where,
+                    QStringList& unnamed)
+{
+    for (int column = 0; column < model.columnCount(root); ++column) {
+        const QString title = model.headerData(column, Qt::Horizontal).toString().trimmed();
+        if (title.isEmpty() || title == QString::number(column + 1))
+            unnamed.append(where + QStringLiteral(" column header %1").arg(column));
     }
 }
 
@@ -86,8 +114,13 @@ void collect(QWidget* widget, QWidget* window, QStringList& unnamed)
     const QString where = describe(widget, window);
     if (isInteractive(widget) && accessibleName(widget).isEmpty())
         unnamed.append(where);
-    if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model())
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model()) {
         collectCells(*view->model(), view->rootIndex(), where, unnamed);
+        // The calendar's own view numbers its hidden header and shows the day names as cells.
+        const bool isCalendar = qobject_cast<QCalendarWidget*>(view->parentWidget());
+        if ((qobject_cast<QTableView*>(view) || qobject_cast<QTreeView*>(view)) && !isCalendar)
+            collectHeaders(*view->model(), view->rootIndex(), where, unnamed);
+    }
     if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
         for (int tab = 0; tab < tabs->count(); ++tab) {
             if (tabs->tabText(tab).trimmed().isEmpty() && tabs->accessibleTabName(tab).trimmed().isEmpty())
@@ -110,8 +143,17 @@ void collect(QWidget* widget, QWidget* window, QStringList& unnamed)
 QStringList unnamedControls(QWidget* window)
 {
     QStringList unnamed;
-    if (window)
-        collect(window, window, unnamed);
+    if (!window)
+        return unnamed;
+    // A screen reader says which window opened by the name of the window or dialog.
+    if (window->isWindow() && !qobject_cast<QMenu*>(window)) {
+        QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(window);
+        const bool isWindow =
+            interface && (interface->role() == QAccessible::Window || interface->role() == QAccessible::Dialog);
+        if (!isWindow || accessibleName(window).isEmpty())
+            unnamed.append(describe(window, window) + QStringLiteral(" window"));
+    }
+    collect(window, window, unnamed);
     return unnamed;
 }
 
