@@ -40,7 +40,8 @@ StatsChartView::StatsChartView(Kind kind, ContentViewState& state, ProjectTreeVi
       m_kind(kind),
       m_state(state),
       m_tree(tree),
-      m_context(context)
+      m_context(context),
+      m_reload(*this, [this] { loadData(); })
 {
     const bool isProjects = kind == Kind::projects;
     setObjectName(isProjects ? QStringLiteral("ProjectBarChartView") : QStringLiteral("ProductivityBarChartView"));
@@ -85,9 +86,10 @@ StatsChartView::StatsChartView(Kind kind, ContentViewState& state, ProjectTreeVi
     layout->addWidget(m_frame);
     layout->addStretch();
 
-    connect(&tree, &ProjectTreeViewModel::projectsChanged, this, &StatsChartView::loadData);
-    connect(&tree, &ProjectTreeViewModel::isShowArchivedProjectChanged, this, &StatsChartView::loadData);
-    connect(&state, &ContentViewState::forceUpdateChanged, this, &StatsChartView::loadData);
+    const auto requestReload = [this] { m_reload.request(); };
+    connect(&tree, &ProjectTreeViewModel::projectsChanged, this, requestReload);
+    connect(&tree, &ProjectTreeViewModel::isShowArchivedProjectChanged, this, requestReload);
+    connect(&state, &ContentViewState::forceUpdateChanged, this, requestReload);
     connect(&state, &ContentViewState::productivityViewWidthChanged, this, [this] {
         if (m_state.productivityViewWidth() < minimumStatsChartWidth)
             m_state.setProductivityViewWidth(minimumStatsChartWidth);
@@ -105,6 +107,7 @@ void StatsChartView::showEvent(QShowEvent* event)
     if (m_hasAppeared)
         return;
     m_hasAppeared = true;
+    m_reload.cancel();
     loadData();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "statistics/FoldedReload.h"
 #include "statistics/StatsChartData.h"
 
 #include <QWidget>
@@ -20,7 +21,8 @@ class ContentViewState;
 // The two bar charts of the Stats section over the last 14 days: hours per project, stacked
 // per day, with the day's total above each stack and names inside the larger segments (and a
 // "Percentage" switch); or the day's productivity with its value above each bar. Both load
-// when first shown and when the tree, its show-archived switch or forceUpdate change; their
+// when first shown and when the tree, its show-archived switch or forceUpdate change (once
+// for all the changes of one turn of the event loop); their
 // width follows productivityViewWidth, never narrower than the chart's minimum.
 class StatsChartView final : public QWidget {
     Q_OBJECT
@@ -40,8 +42,6 @@ public:
     // The texts laid over the chart (totals, names, percentages), as shown.
     QStringList overlayTexts() const;
 
-    void loadData();
-
 signals:
     void reloaded();
 
@@ -50,6 +50,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void loadData();
     void updateWidth();
     void draw();
     void placeOverlays();
@@ -74,6 +75,7 @@ private:
     };
     std::vector<Overlay> m_overlays;
     bool m_hasAppeared = false;
+    FoldedReload m_reload;
 };
 
 } // namespace vemo

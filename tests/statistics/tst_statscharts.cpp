@@ -259,14 +259,29 @@ void StatsChartTests::viewReloadsOnItsTriggersOnly()
     view.show();
     QCOMPARE(reloads.count(), 1);
     state.toggleForceUpdate();
+    test::endEventLoopTurn();
     charts.tree.setIsShowArchivedProject(true);
+    test::endEventLoopTurn();
     charts.tree.modifyProjects([](QList<ProjectTreeItem>& projects) { projects[0].isExpanded = false; });
+    test::endEventLoopTurn();
     QCOMPARE(reloads.count(), 4);
     charts.use(0, 0, 3600);
     view.percentageSwitch()->setChecked(true);
     state.setMinSelectedDate(kNow.addDays(-3));
+    test::endEventLoopTurn();
     QCOMPARE(reloads.count(), 4);
     QVERIFY(view.overlayTexts().isEmpty()); // the switch only redraws what was loaded
+
+    // The triggers of one turn make one reload at its end, which sees the last of them.
+    state.toggleForceUpdate();
+    charts.tree.modifyProjects([](QList<ProjectTreeItem>& projects) { projects[1].name = QStringLiteral("C"); });
+    charts.tree.setIsShowArchivedProject(false);
+    QCOMPARE(reloads.count(), 4);
+    test::endEventLoopTurn();
+    QCOMPARE(reloads.count(), 5);
+    QCOMPARE(view.dataSet().back().projectName, QStringLiteral("C"));
+    test::endEventLoopTurn();
+    QCOMPARE(reloads.count(), 5);
 }
 
 void StatsChartTests::viewWritesTheLowerBoundBack()

@@ -94,6 +94,7 @@ void UsagePageViewTests::tableModelIsConsistent()
     QVERIFY(!page.view->table()->accessibleName().isEmpty());
     QVERIFY(!page.view->chartToggleButton()->accessibleName().isEmpty());
     page.state.toggleForceUpdate(); // a reset under the tester
+    test::endEventLoopTurn();
     QCOMPARE(model->rowCount(), 3);
 }
 
@@ -119,6 +120,7 @@ void UsagePageViewTests::toggleShowsChartWithoutReloading()
     QCOMPARE(page.view->pieChart()->sliceNames(), QStringList({"Mail", "News"}));
     page.view->chartToggleButton()->click();
     QVERIFY(!page.view->pieChart());
+    test::endEventLoopTurn();
     QCOMPARE(reloads.count(), 0);
 
     Page shownAtOnce(UsagePageKind::tags, {"Mail"}, {100}, true);
@@ -166,7 +168,10 @@ void UsagePageViewTests::tableSelectionExportsAndSurvivesReload()
     table->selectionModel()->select(table->model()->index(2, 0),
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QCOMPARE(page.state.filterSelections().size(), 2);
+    QSignalSpy reloads(&page.view->controller(), &UsagePageController::reloaded);
     page.state.toggleForceUpdate();
+    test::endEventLoopTurn();
+    QCOMPARE(reloads.count(), 1);
     QCOMPARE(table->selectionModel()->selectedRows().size(), 2);
     QCOMPARE(page.state.filterSelections().size(), 2);
 }
