@@ -1,6 +1,8 @@
 #include "statistics/StatsChartView.h"
 
 #include "model/SharedHelpers.h"
+#include "statistics/ChartLegend.h"
+#include "statistics/ChartTexts.h"
 #include "widgets/ColorAssets.h"
 #include "widgets/ContentViewState.h"
 
@@ -14,23 +16,20 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
-#include <QLegendMarker>
 #include <QStackedBarSeries>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace vemo {
 
 namespace {
 
-QFont captionFont(QFont font)
-{
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    return font;
-}
+// Between the plot area and the day labels.
+constexpr int kDayLabelGap = 6;
 
 } // namespace
 
@@ -77,7 +76,10 @@ StatsChartView::StatsChartView(Kind kind, ContentViewState& state, ProjectTreeVi
     m_chartView->setMinimumHeight(240);
     auto* chartBox = new QVBoxLayout;
     chartBox->setContentsMargins(30, 14, 20, 20);
-    chartBox->addWidget(m_chartView);
+    chartBox->addWidget(m_chartView, 1);
+    m_legend = new ChartLegend;
+    m_legend->setFont(captionFont(font()));
+    chartBox->addWidget(m_legend);
     frameLayout->addLayout(chartBox, 1);
 
     auto* layout = new QHBoxLayout(this);
@@ -133,9 +135,10 @@ void StatsChartView::draw()
     auto* chart = new QChart;
     chart->setBackgroundBrush(colorAsset(QStringLiteral("ChartBackgroundColor")));
     chart->setBackgroundRoundness(0);
-    // Room at both ends for the first and last day's slanted labels.
-    chart->setMargins(QMargins(12, 0, 12, 0));
+    chart->legend()->hide();
+    const QColor background = chart->backgroundBrush().color();
     m_overlays.clear();
+    m_dayLabels.clear();
 
     QStringList days;
     for (const BarChartData& row : m_dataSet) {
@@ -178,39 +181,50 @@ void StatsChartView::draw()
         m_yAxis->setTickCount(int(m_durationPeriodMaxHour + 5));
     }
     m_yAxis->setLabelFormat(QStringLiteral("%d"));
-    xAxis->setLabelsFont(captionFont(font()));
-    xAxis->setLabelsAngle(-45);
-    xAxis->setTruncateLabels(false);
-    chart->legend()->setFont(captionFont(font()));
-    // Many projects do not fit in one legend row: they get a column beside the chart.
-    if (m_kind == Kind::projects && sets.size() > 6)
-        chart->legend()->setAlignment(Qt::AlignRight);
+    // Whole numbers of a few digits: shown whole even where ticks stand close, never as "...".
+    m_yAxis->setTruncateLabels(false);
     chart->addAxis(m_yAxis, Qt::AlignLeft);
     series->attachAxis(m_yAxis);
 
-    // Equal project names: one colour and one legend entry; legend labels are escaped, since
-    // the legend reads its labels as markup.
+    // Equal project names: one colour and one legend entry.
     QHash<QString, QColor> colourOfName;
-    const QList<QLegendMarker*> markers = chart->legend()->markers(series);
-    for (int j = 0; j < sets.size(); ++j) {
-        const auto found = colourOfName.constFind(sets[j]->label());
+    QList<std::pair<QString, QColor>> legendEntries;
+    for (QBarSet* set : sets) {
+        const auto found = colourOfName.constFind(set->label());
         if (found == colourOfName.constEnd()) {
-            colourOfName.insert(sets[j]->label(), sets[j]->color());
-            if (j < markers.size())
-                markers[j]->setLabel(sets[j]->label().toHtmlEscaped());
+            colourOfName.insert(set->label(), set->color());
+            legendEntries.append({set->label(), set->color()});
         } else {
-            sets[j]->setColor(*found);
-            if (j < markers.size())
-                markers[j]->setVisible(false);
+            set->setColor(*found);
         }
     }
+    m_legend->setEntries(legendEntries);
 
     const QFont caption = captionFont(font());
-    const auto addOverlay = [&](const QString& text, int day, double y, bool isAbove) {
+    // The day labels are the chart's own texts, slanted, so that every day keeps its label:
+    // the axis leaves out those that reach past its ends. Below the plot area there is room
+    // for the longest of them standing upright or lying flat, and whatever lies between.
+    xAxis->setLabelsVisible(false);
+    int labelRoom = 0;
+    for (const QString& day : days) {
+        auto* label = new QGraphicsSimpleTextItem(day, chart);
+        label->setFont(caption);
+        label->setBrush(textColourOn(background));
+        const QRectF box = label->boundingRect();
+        label->setTransformOriginPoint(box.right(), box.center().y());
+        labelRoom = std::max(labelRoom, int(std::ceil(std::hypot(box.width(), box.height()))));
+        m_dayLabels.push_back(label);
+    }
+    chart->setMargins(QMargins(12, 0, 12, labelRoom + kDayLabelGap));
+
+    // Names lie on their segment, the other texts on the background: each in the colour that
+    // reads on what is under it.
+    const auto addOverlay = [&](const QString& text, int day, double y, bool isAbove, const QColor& under) {
         if (text.isEmpty())
             return;
         auto* item = new QGraphicsSimpleTextItem(text, chart);
         item->setFont(caption);
+        item->setBrush(textColourOn(under));
         item->setZValue(10);
         m_overlays.push_back({item, day, y, isAbove});
     };
@@ -222,16 +236,17 @@ void StatsChartView::draw()
                 const BarChartData& row = m_dataSet[size_t(d * perDay + j)];
                 const double height = segmentHeight(row, m_durationPerDay, isPercentage);
                 if (showsProjectName(dayRatio(row, m_durationPerDay)))
-                    addOverlay(row.projectName, d, top + height / 2, false);
+                    addOverlay(row.projectName, d, top + height / 2, false, sets[j]->color());
                 top += height;
             }
             if (perDay > 0)
-                addOverlay(formatDuration(m_dataSet[size_t(d * perDay + perDay - 1)].annotation), d, top, true);
+                addOverlay(formatDuration(m_dataSet[size_t(d * perDay + perDay - 1)].annotation), d, top, true,
+                           background);
         }
     } else {
         for (int d = 0; d < int(m_dataSet.size()); ++d)
             addOverlay(QString::number(m_dataSet[size_t(d)].annotation) + QLatin1Char('%'), d,
-                       m_dataSet[size_t(d)].value, true);
+                       m_dataSet[size_t(d)].value, true, background);
     }
 
     QChart* old = m_chartView->chart();
@@ -256,6 +271,7 @@ void StatsChartView::placeOverlays()
     if (chart->series().isEmpty())
         return;
     QAbstractSeries* series = chart->series().front();
+    placeDayLabels(*chart, series);
     QList<QRectF> placed;
     for (const bool isAbove : {true, false}) {
         for (const Overlay& overlay : m_overlays) {
@@ -263,9 +279,11 @@ void StatsChartView::placeOverlays()
                 continue;
             const QPointF at = chart->mapToPosition(QPointF(overlay.day, overlay.y), series);
             const QRectF box = overlay.item->boundingRect();
-            // Kept inside the chart: a name wider than the chart's edge room shifts inward.
+            // Kept inside the plot area, clear of the axis labels: a text wider than the room
+            // at the edge shifts inward.
+            const QRectF plot = chart->plotArea();
             const qreal left =
-                std::clamp(at.x() - box.width() / 2, 0.0, std::max(0.0, chart->size().width() - box.width()));
+                std::clamp(at.x() - box.width() / 2, plot.left(), std::max(plot.left(), plot.right() - box.width()));
             QRectF area(left, isAbove ? at.y() - box.height() - 2 : at.y() - box.height() / 2, box.width(),
                         box.height());
             const auto isFree = [&] {
@@ -279,6 +297,29 @@ void StatsChartView::placeOverlays()
             if (overlay.item->isVisible())
                 placed.append(area);
         }
+    }
+}
+
+// Each day's label ends at the middle of its bar, slanted by 45 degrees, or steeper where
+// the bars stand so close that slanted labels would touch.
+void StatsChartView::placeDayLabels(QChart& chart, QAbstractSeries* series)
+{
+    if (m_dayLabels.empty())
+        return;
+    const qreal first = chart.mapToPosition(QPointF(0, 0), series).x();
+    const qreal spacing =
+        m_dayLabels.size() > 1 ? chart.mapToPosition(QPointF(1, 0), series).x() - first : chart.plotArea().width();
+    for (size_t d = 0; d < m_dayLabels.size(); ++d) {
+        QGraphicsSimpleTextItem* label = m_dayLabels[d];
+        const QRectF box = label->boundingRect();
+        // Neighbours lie spacing × sin(slant) apart, across their lines.
+        const qreal apart = box.height() + 1;
+        const qreal needed = spacing > apart ? std::asin(apart / spacing) : std::numbers::pi / 2;
+        const qreal slant = std::clamp(needed, std::numbers::pi / 4, std::numbers::pi / 2);
+        label->setRotation(-slant * 180 / std::numbers::pi);
+        const QPointF end(first + qreal(d) * spacing,
+                          chart.plotArea().bottom() + kDayLabelGap + box.height() / 2 * std::cos(slant));
+        label->setPos(end - label->transformOriginPoint());
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class QAbstractSeries;
 class QBarSet;
 class QChart;
 class QChartView;
@@ -16,6 +17,7 @@ class QValueAxis;
 
 namespace vemo {
 
+class ChartLegend;
 class ContentViewState;
 
 // The two bar charts of the Stats section over the last 14 days: hours per project, stacked
@@ -54,6 +56,7 @@ private:
     void updateWidth();
     void draw();
     void placeOverlays();
+    void placeDayLabels(QChart& chart, QAbstractSeries* series);
 
     Kind m_kind;
     ContentViewState& m_state;
@@ -74,6 +77,8 @@ private:
         bool isAbove;
     };
     std::vector<Overlay> m_overlays;
+    std::vector<QGraphicsSimpleTextItem*> m_dayLabels;
+    ChartLegend* m_legend = nullptr;
     bool m_hasAppeared = false;
     FoldedReload m_reload;
 };

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+
+namespace vemo {
+
+// The charts' small texts (names, totals, day labels, legends): the font a size smaller.
+QFont captionFont(QFont font);
+
+// How far apart two colours are to the eye, from 1 (equal) to 21 (black and white).
+double contrastRatio(const QColor& a, const QColor& b);
+// White or black, whichever reads better on `background`: a text laid over a chart's
+// segment or its background takes it, since the segments' colours run from light to dark.
+QColor textColourOn(const QColor& background);
+// The same for a text over several colours: the one that reads best on the worst of them.
+QColor textColourOn(const QList<QColor>& backgrounds);
+
+} // namespace vemo
