@@ -1,5 +1,8 @@
 #include "statistics/ChartTexts.h"
 
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsSimpleTextItem>
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,6 +50,32 @@ QColor textColourOn(const QList<QColor>& backgrounds)
         onBlack = std::min(onBlack, contrastRatio(black, background));
     }
     return onWhite > onBlack ? white : black;
+}
+
+void makeReadable(QGraphicsSimpleTextItem& text, const QRectF& area,
+                  const std::function<QColor(const QPointF&)>& colourAt)
+{
+    QList<QColor> under;
+    for (int column = 0; column <= 4; ++column) {
+        for (int row = 0; row <= 2; ++row)
+            under.append(colourAt(area.topLeft() + QPointF(area.width() * column / 4, area.height() * row / 2)));
+    }
+    const QColor colour = textColourOn(under);
+    text.setBrush(colour);
+    const bool needsGlow =
+        std::any_of(under.begin(), under.end(), [&](const QColor& c) { return contrastRatio(colour, c) < 4.5; });
+    if (!needsGlow) {
+        text.setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* glow = static_cast<QGraphicsDropShadowEffect*>(text.graphicsEffect());
+    if (!glow) {
+        glow = new QGraphicsDropShadowEffect;
+        glow->setOffset(0);
+        glow->setBlurRadius(4);
+        text.setGraphicsEffect(glow);
+    }
+    glow->setColor(colour == QColor(Qt::white) ? Qt::black : Qt::white);
 }
 
 } // namespace vemo

@@ -18,7 +18,6 @@ public:
     void request();
     // The owner loaded just now by other means: the pending reload is not needed.
     void cancel() { m_isPending = false; }
-    bool isPending() const { return m_isPending; }
 
 private:
     QObject& m_owner;

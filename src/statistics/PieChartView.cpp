@@ -4,7 +4,6 @@
 #include "widgets/ColorAssets.h"
 
 #include <QChart>
-#include <QGraphicsDropShadowEffect>
 #include <QGraphicsSimpleTextItem>
 #include <QHash>
 #include <QLegend>
@@ -116,30 +115,8 @@ void PieChartView::placeNames()
         }
         m_names[i]->setPos(at.topLeft());
         placed.append(at);
-        // In white or black, whichever reads on all that lies under it: its slice, others
-        // beside it, the background where it reaches past the ring.
-        QList<QColor> under;
-        for (int column = 0; column <= 4; ++column) {
-            for (int row = 0; row <= 2; ++row)
-                under.append(colourAt(at.topLeft() + QPointF(at.width() * column / 4, at.height() * row / 2)));
-        }
-        const QColor text = textColourOn(under);
-        m_names[i]->setBrush(text);
-        // Where even that does not read everywhere, a glow of the other colour sets it off.
-        const bool needsGlow = std::any_of(under.begin(), under.end(),
-                                           [&](const QColor& colour) { return contrastRatio(text, colour) < 4.5; });
-        if (!needsGlow) {
-            m_names[i]->setGraphicsEffect(nullptr);
-            continue;
-        }
-        auto* glow = static_cast<QGraphicsDropShadowEffect*>(m_names[i]->graphicsEffect());
-        if (!glow) {
-            glow = new QGraphicsDropShadowEffect;
-            glow->setOffset(0);
-            glow->setBlurRadius(4);
-            m_names[i]->setGraphicsEffect(glow);
-        }
-        glow->setColor(text == QColor(Qt::white) ? Qt::black : Qt::white);
+        // Read on all that lies under it: its slice, others beside it, the background past the ring.
+        makeReadable(*m_names[i], at, colourAt);
     }
 }
 

@@ -217,17 +217,15 @@ void StatsChartView::draw()
     }
     chart->setMargins(QMargins(12, 0, 12, labelRoom + kDayLabelGap));
 
-    // Names lie on their segment, the other texts on the background: each in the colour that
-    // reads on what is under it.
-    const auto addOverlay = [&](const QString& text, int day, double y, bool isAbove, const QColor& under) {
+    const auto addOverlay = [&](const QString& text, int day, double y, bool isAbove) {
         if (text.isEmpty())
             return;
         auto* item = new QGraphicsSimpleTextItem(text, chart);
         item->setFont(caption);
-        item->setBrush(textColourOn(under));
         item->setZValue(10);
         m_overlays.push_back({item, day, y, isAbove});
     };
+    m_stacks.assign(size_t(days.size()), {});
     if (m_kind == Kind::projects) {
         const int perDay = days.isEmpty() ? 0 : int(m_dataSet.size()) / int(days.size());
         for (int d = 0; d < days.size(); ++d) {
@@ -236,17 +234,19 @@ void StatsChartView::draw()
                 const BarChartData& row = m_dataSet[size_t(d * perDay + j)];
                 const double height = segmentHeight(row, m_durationPerDay, isPercentage);
                 if (showsProjectName(dayRatio(row, m_durationPerDay)))
-                    addOverlay(row.projectName, d, top + height / 2, false, sets[j]->color());
+                    addOverlay(row.projectName, d, top + height / 2, false);
                 top += height;
+                m_stacks[size_t(d)].push_back({top, sets[j]->color()});
             }
             if (perDay > 0)
-                addOverlay(formatDuration(m_dataSet[size_t(d * perDay + perDay - 1)].annotation), d, top, true,
-                           background);
+                addOverlay(formatDuration(m_dataSet[size_t(d * perDay + perDay - 1)].annotation), d, top, true);
         }
     } else {
-        for (int d = 0; d < int(m_dataSet.size()); ++d)
+        for (int d = 0; d < int(m_dataSet.size()); ++d) {
             addOverlay(QString::number(m_dataSet[size_t(d)].annotation) + QLatin1Char('%'), d,
-                       m_dataSet[size_t(d)].value, true, background);
+                       m_dataSet[size_t(d)].value, true);
+            m_stacks[size_t(d)].push_back({m_dataSet[size_t(d)].value, sets.front()->color()});
+        }
     }
 
     QChart* old = m_chartView->chart();
@@ -264,14 +264,32 @@ void StatsChartView::resizeEvent(QResizeEvent* event)
 
 // Overlays follow the chart's own mapping: totals and percentages centred just above their
 // bar, moved up a line while they would touch a neighbour's; names centred on their
-// segment, left out where they would cover a text already placed.
+// segment, left out where they would cover a text already placed. Each is coloured to read
+// on the segments and background under it.
 void StatsChartView::placeOverlays()
 {
     QChart* chart = m_chartView->chart();
     if (chart->series().isEmpty())
         return;
-    QAbstractSeries* series = chart->series().front();
-    placeDayLabels(*chart, series);
+    auto* series = static_cast<QAbstractBarSeries*>(chart->series().front());
+    // The middle of the first day's bar and the distance to the next one's.
+    const qreal first = chart->mapToPosition(QPointF(0, 0), series).x();
+    const qreal spacing = chart->mapToPosition(QPointF(1, 0), series).x() - first;
+    placeDayLabels(chart->plotArea(), first, spacing);
+    const QColor background = chart->backgroundBrush().color();
+    // What lies under a point: a bar's segment, or the background.
+    const auto colourAt = [&](const QPointF& point) {
+        const int day = qRound((point.x() - first) / spacing);
+        if (day < 0 || size_t(day) >= m_stacks.size()
+            || std::abs(point.x() - (first + day * spacing)) > spacing * series->barWidth() / 2)
+            return background;
+        const qreal value = chart->mapToValue(point, series).y();
+        for (const auto& [top, colour] : m_stacks[size_t(day)]) {
+            if (value >= 0 && value <= top)
+                return colour;
+        }
+        return background;
+    };
     QList<QRectF> placed;
     for (const bool isAbove : {true, false}) {
         for (const Overlay& overlay : m_overlays) {
@@ -294,21 +312,18 @@ void StatsChartView::placeOverlays()
                 area.translate(0, -box.height());
             overlay.item->setPos(area.topLeft());
             overlay.item->setVisible(isAbove || isFree());
-            if (overlay.item->isVisible())
-                placed.append(area);
+            if (!overlay.item->isVisible())
+                continue;
+            placed.append(area);
+            makeReadable(*overlay.item, area, colourAt);
         }
     }
 }
 
 // Each day's label ends at the middle of its bar, slanted by 45 degrees, or steeper where
 // the bars stand so close that slanted labels would touch.
-void StatsChartView::placeDayLabels(QChart& chart, QAbstractSeries* series)
+void StatsChartView::placeDayLabels(const QRectF& plotArea, qreal first, qreal spacing)
 {
-    if (m_dayLabels.empty())
-        return;
-    const qreal first = chart.mapToPosition(QPointF(0, 0), series).x();
-    const qreal spacing =
-        m_dayLabels.size() > 1 ? chart.mapToPosition(QPointF(1, 0), series).x() - first : chart.plotArea().width();
     for (size_t d = 0; d < m_dayLabels.size(); ++d) {
         QGraphicsSimpleTextItem* label = m_dayLabels[d];
         const QRectF box = label->boundingRect();
@@ -318,7 +333,7 @@ void StatsChartView::placeDayLabels(QChart& chart, QAbstractSeries* series)
         const qreal slant = std::clamp(needed, std::numbers::pi / 4, std::numbers::pi / 2);
         label->setRotation(-slant * 180 / std::numbers::pi);
         const QPointF end(first + qreal(d) * spacing,
-                          chart.plotArea().bottom() + kDayLabelGap + box.height() / 2 * std::cos(slant));
+                          plotArea.bottom() + kDayLabelGap + box.height() / 2 * std::cos(slant));
         label->setPos(end - label->transformOriginPoint());
     }
 }

@@ -3,9 +3,9 @@
 #include "statistics/FoldedReload.h"
 #include "statistics/StatsChartData.h"
 
+#include <QColor>
 #include <QWidget>
 
-class QAbstractSeries;
 class QBarSet;
 class QChart;
 class QChartView;
@@ -24,8 +24,8 @@ class ContentViewState;
 // per day, with the day's total above each stack and names inside the larger segments (and a
 // "Percentage" switch); or the day's productivity with its value above each bar. Both load
 // when first shown and when the tree, its show-archived switch or forceUpdate change (once
-// for all the changes of one turn of the event loop); their
-// width follows productivityViewWidth, never narrower than the chart's minimum.
+// for all the changes of one turn of the event loop); their width follows
+// productivityViewWidth, never narrower than the chart's minimum.
 class StatsChartView final : public QWidget {
     Q_OBJECT
 
@@ -56,7 +56,7 @@ private:
     void updateWidth();
     void draw();
     void placeOverlays();
-    void placeDayLabels(QChart& chart, QAbstractSeries* series);
+    void placeDayLabels(const QRectF& plotArea, qreal first, qreal spacing);
 
     Kind m_kind;
     ContentViewState& m_state;
@@ -78,6 +78,8 @@ private:
     };
     std::vector<Overlay> m_overlays;
     std::vector<QGraphicsSimpleTextItem*> m_dayLabels;
+    // Per day, the top (in the y axis' values) and colour of each segment, bottom first.
+    std::vector<std::vector<std::pair<double, QColor>>> m_stacks;
     ChartLegend* m_legend = nullptr;
     bool m_hasAppeared = false;
     FoldedReload m_reload;

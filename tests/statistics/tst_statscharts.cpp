@@ -467,7 +467,11 @@ void StatsChartTests::legendShowsEveryName()
 // A name lies on its segment in white or black, whichever reads on the segment's colour.
 void StatsChartTests::namesReadOnTheirSegments()
 {
-    Charts charts(twentyProjects());
+    // Names shorter than the bars are wide, so that each lies on its segment alone.
+    QList<ProjectSpec> projects;
+    for (int i = 0; i < 10; ++i)
+        projects.append({QStringLiteral("P%1").arg(i), {{QStringLiteral("f%1").arg(i)}}});
+    Charts charts(projects);
     // The theme's second round of colours is the darker one.
     for (const int project : {0, 5, 6, 8})
         charts.use(project, 0, project == 0 ? 3600 : 7200);
