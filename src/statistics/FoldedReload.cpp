@@ -2,9 +2,7 @@
 
 namespace vemo {
 
-FoldedReload::FoldedReload(QObject& owner, std::function<void()> reload)
-    : m_owner(owner),
-      m_reload(std::move(reload))
+FoldedReload::FoldedReload(QObject& owner, std::function<void()> reload) : m_owner(owner), m_reload(std::move(reload))
 {
 }
 

@@ -109,8 +109,7 @@ ProjectChartData loadProjectChart(const ProjectTreeViewModel& tree, int daysAgo,
             for (const QUuid& filter : project.countedFilters)
                 projectTotal += seconds[i].value(filter);
             dayTotal += projectTotal;
-            data.rows.push_back(
-                {newRowId(), days[i].label, double(projectTotal) / 3600.0, 0, project.item->name});
+            data.rows.push_back({newRowId(), days[i].label, double(projectTotal) / 3600.0, 0, project.item->name});
         }
         if (!projects.empty())
             data.rows.back().annotation = dayTotal;

@@ -12,10 +12,10 @@ namespace vemo {
 class ContentViewState;
 
 // One usage page without its widgets: it reloads on the page's triggers (once for all those
-// of one turn of the event loop), holds the rows and
-// the table's selection, and exports the selected rows' keys to the main window's list for
-// its section. After a reload the rows whose keys are still exported are selected again, so
-// the table shows selected what the activity list lists.
+// of one turn of the event loop), holds the rows and the table's selection, and exports the
+// selected rows' keys to the main window's list for its section. After a reload the rows
+// whose keys are still exported are selected again, so the table shows selected what the
+// activity list lists.
 class UsagePageController final : public QObject {
     Q_OBJECT
 

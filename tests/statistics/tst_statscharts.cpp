@@ -10,12 +10,12 @@
 #include <QAbstractBarSeries>
 #include <QApplication>
 #include <QBarSet>
-#include <QGraphicsSimpleTextItem>
-#include <QGraphicsTextItem>
-#include <QLabel>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QLabel>
 #include <QtTest>
 
 #include <algorithm>
