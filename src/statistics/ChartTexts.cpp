@@ -1,7 +1,10 @@
 #include "statistics/ChartTexts.h"
 
-#include <QGraphicsDropShadowEffect>
+#include <QFontMetricsF>
+#include <QGraphicsPathItem>
 #include <QGraphicsSimpleTextItem>
+#include <QPainterPath>
+#include <QPen>
 
 #include <algorithm>
 #include <cmath>
@@ -62,20 +65,27 @@ void makeReadable(QGraphicsSimpleTextItem& text, const QRectF& area,
     }
     const QColor colour = textColourOn(under);
     text.setBrush(colour);
-    const bool needsGlow =
+    QGraphicsPathItem* halo = nullptr;
+    for (QGraphicsItem* child : text.childItems()) {
+        if (auto* path = dynamic_cast<QGraphicsPathItem*>(child))
+            halo = path;
+    }
+    const bool needsHalo =
         std::any_of(under.begin(), under.end(), [&](const QColor& c) { return contrastRatio(colour, c) < 4.5; });
-    if (!needsGlow) {
-        text.setGraphicsEffect(nullptr);
+    if (!needsHalo) {
+        delete halo;
         return;
     }
-    auto* glow = static_cast<QGraphicsDropShadowEffect*>(text.graphicsEffect());
-    if (!glow) {
-        glow = new QGraphicsDropShadowEffect;
-        glow->setOffset(0);
-        glow->setBlurRadius(4);
-        text.setGraphicsEffect(glow);
+    if (!halo) {
+        // The text's own outline, a little wider, behind it.
+        QPainterPath outline;
+        outline.addText(QPointF(0, QFontMetricsF(text.font()).ascent()), text.font(), text.text());
+        halo = new QGraphicsPathItem(outline, &text);
+        halo->setFlag(QGraphicsItem::ItemStacksBehindParent);
     }
-    glow->setColor(colour == QColor(Qt::white) ? Qt::black : Qt::white);
+    const QColor haloColour = colour == QColor(Qt::white) ? Qt::black : Qt::white;
+    halo->setBrush(haloColour);
+    halo->setPen(QPen(haloColour, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 }
 
 } // namespace vemo

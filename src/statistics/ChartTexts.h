@@ -22,8 +22,8 @@ QColor textColourOn(const QColor& background);
 // The same for a text over several colours: the one that reads best on the worst of them.
 QColor textColourOn(const QList<QColor>& backgrounds);
 // Colours a text laid over a chart at `area` by what `colourAt` finds under points across
-// it; where neither white nor black reads on all of them, a glow of the other one sets the
-// text off.
+// it; where neither white nor black reads on all of them, an outline of the other one sets
+// the text off.
 void makeReadable(QGraphicsSimpleTextItem& text, const QRectF& area,
                   const std::function<QColor(const QPointF&)>& colourAt);
 

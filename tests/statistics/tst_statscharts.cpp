@@ -13,6 +13,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QLabel>
@@ -147,6 +149,7 @@ private slots:
     void namesAreNeverMarkup();
     void textColourReadsOnItsBackground_data();
     void textColourReadsOnItsBackground();
+    void textOverTwoColoursGetsAnOutline();
     void everyDayLabelShowsApart_data();
     void everyDayLabelShowsApart();
     void legendShowsEveryName();
@@ -399,6 +402,26 @@ void StatsChartTests::textColourReadsOnItsBackground()
     QVERIFY(contrastRatio(textColourOn(background), background) >= 4.5);
     QCOMPARE(qRound(contrastRatio(Qt::black, Qt::white)), 21);
     QCOMPARE(contrastRatio(background, background), 1.0);
+}
+
+// A text half over black and half over white reads on neither in one colour: it gets an
+// outline of the other colour behind it, and loses it once it lies on one colour only.
+void StatsChartTests::textOverTwoColoursGetsAnOutline()
+{
+    QGraphicsScene scene;
+    auto* text = scene.addSimpleText(QStringLiteral("Project 1"));
+    const QRectF area(0, 0, 60, 12);
+    const auto outline = [&]() -> QGraphicsPathItem* {
+        return text->childItems().isEmpty() ? nullptr : dynamic_cast<QGraphicsPathItem*>(text->childItems().front());
+    };
+    makeReadable(*text, area,
+                 [](const QPointF& point) { return point.x() < 30 ? QColor(0x0c2b3e) : QColor(0xf3f4f6); });
+    QVERIFY(outline());
+    QVERIFY(outline()->flags() & QGraphicsItem::ItemStacksBehindParent);
+    QVERIFY(contrastRatio(outline()->brush().color(), text->brush().color()) >= 4.5);
+    makeReadable(*text, area, [](const QPointF&) { return QColor(0x0c2b3e); });
+    QCOMPARE(text->brush().color(), QColor(Qt::white));
+    QVERIFY(!outline());
 }
 
 void StatsChartTests::everyDayLabelShowsApart_data()
