@@ -82,7 +82,7 @@ public:
         table->addScrollBarWidget(hidden, Qt::AlignBottom);
     }
 
-    QSize sizeHint() const override { return m_table->sizeHint() - QSize(0, overlap); }
+    QSize sizeHint() const override { return m_table->sizeHint(); }
     QSize minimumSizeHint() const override { return m_table->minimumSizeHint(); }
 
 protected:
