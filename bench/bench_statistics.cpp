@@ -1,7 +1,7 @@
 // The usage pages' and the Stats charts' reloads on a store holding a generated year of data,
 // each next to its floor: the same grouped query prepared once and stepped through the SQLite
 // C API on a connection of its own, reading every column and nothing more. Each reload's line
-// carries floor_us and ratio (reload time / floor time, both over the same number of runs).
+// carries floor_us and ratio (reload time / floor time, the two run in turn).
 // The 365-day page reload also reports how much the process grew over its runs.
 #include "model/Clock.h"
 #include "model/DayWindow.h"
@@ -164,20 +164,26 @@ QByteArray dayBounds(int daysAgo)
     return QJsonDocument(bounds).toJson(QJsonDocument::Compact);
 }
 
-// Runs `reload` as the measured loop, then the floor the same number of times, and reports both.
+// Runs `reload` and the floor in turn, so that both meet the same load of the machine; the
+// reload's own time is the iteration time, the floor's is reported beside it.
 void measureAgainstFloor(benchmark::State& state, const std::function<void()>& reload,
                          const std::function<qint64()>& floor)
 {
     using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    for (auto _ : state)
-        reload();
-    const double reloadSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    double reloadSeconds = 0;
+    double floorSeconds = 0;
     qint64 checksum = 0;
-    const auto floorStart = Clock::now();
-    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        reload();
+        const auto reloaded = Clock::now();
         checksum += floor();
-    const double floorSeconds = std::chrono::duration<double>(Clock::now() - floorStart).count();
+        const auto floored = Clock::now();
+        const double seconds = std::chrono::duration<double>(reloaded - start).count();
+        state.SetIterationTime(seconds);
+        reloadSeconds += seconds;
+        floorSeconds += std::chrono::duration<double>(floored - reloaded).count();
+    }
     benchmark::DoNotOptimize(checksum);
     state.counters["floor_us"] = floorSeconds / double(state.iterations()) * 1e6;
     state.counters["ratio"] = reloadSeconds / floorSeconds;
@@ -206,21 +212,25 @@ BENCHMARK_CAPTURE(BM_PageReload, projects, UsagePageKind::projects)
     ->ArgName("days")
     ->Arg(1)
     ->Arg(30)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PageReload, tags, UsagePageKind::tags)
     ->ArgName("days")
     ->Arg(1)
     ->Arg(30)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PageReload, applications, UsagePageKind::applications)
     ->ArgName("days")
     ->Arg(1)
     ->Arg(30)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PageReload, websites, UsagePageKind::websites)
     ->ArgName("days")
     ->Arg(1)
     ->Arg(30)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 qint64 residentKilobytes()
@@ -261,7 +271,7 @@ void BM_ProjectChartReload(benchmark::State& state)
         },
         [&] { return floor.run(); });
 }
-BENCHMARK(BM_ProjectChartReload)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProjectChartReload)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ProductivityChartReload(benchmark::State& state)
 {
@@ -277,7 +287,7 @@ void BM_ProductivityChartReload(benchmark::State& state)
         },
         [&] { return ratings.run() + floor.run(); });
 }
-BENCHMARK(BM_ProductivityChartReload)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProductivityChartReload)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

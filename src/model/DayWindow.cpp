@@ -15,9 +15,8 @@ struct CalendarCloser {
 };
 using Calendar = std::unique_ptr<UCalendar, CalendarCloser>;
 
-Calendar openCalendar(const QString& timeZoneId)
+Calendar openNewCalendar(const QString& zone)
 {
-    const QString zone = timeZoneId.isEmpty() ? Clock::current().timeZoneId() : timeZoneId;
     UErrorCode status = U_ZERO_ERROR;
     UCalendar* calendar = ucal_open(reinterpret_cast<const UChar*>(zone.utf16()), int32_t(zone.size()),
                                     "en_US@calendar=gregorian", UCAL_GREGORIAN, &status);
@@ -27,6 +26,24 @@ Calendar openCalendar(const QString& timeZoneId)
     ucal_setAttribute(calendar, UCAL_SKIPPED_WALL_TIME, UCAL_WALLTIME_NEXT_VALID);
     ucal_setAttribute(calendar, UCAL_REPEATED_WALL_TIME, UCAL_WALLTIME_FIRST);
     return Calendar(calendar);
+}
+
+// Opening a calendar loads its zone's rules, twenty times the cost of copying one: each
+// thread keeps the last zone's calendar and hands out copies of it.
+Calendar openCalendar(const QString& timeZoneId)
+{
+    const QString zone = timeZoneId.isEmpty() ? Clock::current().timeZoneId() : timeZoneId;
+    thread_local QString keptZone;
+    thread_local Calendar kept;
+    if (!kept || zone != keptZone) {
+        kept = openNewCalendar(zone);
+        keptZone = zone;
+        if (!kept)
+            return nullptr;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UCalendar* copy = ucal_clone(kept.get(), &status);
+    return U_FAILURE(status) ? nullptr : Calendar(copy);
 }
 
 std::optional<QDateTime> momentAt(UCalendar* calendar, const QDate& date, int hour, int minute, int second)
@@ -115,6 +132,16 @@ std::optional<QDateTime> ZoneCalendar::moment(const QDate& date, int hour, int m
         return std::nullopt;
     // The lenient calendar carries hour 24 into the next day.
     return momentAt(static_cast<UCalendar*>(m_calendar.get()), date, hour, minute, second);
+}
+
+std::optional<DayWindow> ZoneCalendar::dayWindow(const QDateTime& moment) const
+{
+    return dayWindowOfDate(date(moment));
+}
+
+std::optional<DayWindow> ZoneCalendar::dayWindowOfDate(const QDate& date) const
+{
+    return m_calendar ? dayWindowOf(static_cast<UCalendar*>(m_calendar.get()), date) : std::nullopt;
 }
 
 // One calendar for the date and its bounds: opening one is most of the work.

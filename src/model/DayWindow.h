@@ -42,6 +42,9 @@ public:
     QDate date(const QDateTime& moment) const;
     // As wallClockMoment; hour 24 is the next day's 00:00:00.
     std::optional<QDateTime> moment(const QDate& date, int hour, int minute, int second) const;
+    // As dayWindow and dayWindowOfDate.
+    std::optional<DayWindow> dayWindow(const QDateTime& moment) const;
+    std::optional<DayWindow> dayWindowOfDate(const QDate& date) const;
 
 private:
     struct Closer {

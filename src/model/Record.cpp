@@ -48,7 +48,37 @@ QDateTime FieldTraits<FieldType::Instant>::blank()
     return epoch;
 }
 
-QString uuidText(const QUuid& uuid) { return uuid.toString(QUuid::WithoutBraces).toUpper(); }
+// Digit by digit: every identifier that is bound, saved or listed for a query goes through
+// here, and QUuid's own text with the upper-casing after it costs most of a microsecond.
+void appendUuidText(QString& text, const QUuid& uuid)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    char buffer[36];
+    char* out = buffer;
+    const auto put = [&out](quint32 value, int count) {
+        for (int shift = (count - 1) * 4; shift >= 0; shift -= 4)
+            *out++ = digits[(value >> shift) & 0xf];
+    };
+    put(uuid.data1, 8);
+    *out++ = '-';
+    put(uuid.data2, 4);
+    *out++ = '-';
+    put(uuid.data3, 4);
+    *out++ = '-';
+    put(quint32(uuid.data4[0]) << 8 | uuid.data4[1], 4);
+    *out++ = '-';
+    for (int i = 2; i < 8; ++i)
+        put(uuid.data4[i], 2);
+    text.append(QLatin1StringView(buffer, sizeof buffer));
+}
+
+QString uuidText(const QUuid& uuid)
+{
+    QString text;
+    text.reserve(36);
+    appendUuidText(text, uuid);
+    return text;
+}
 
 SqlValue toSql(const QUuid& value) { return uuidText(value); }
 SqlValue toSql(const QString& value) { return value; }

@@ -151,6 +151,7 @@ struct FieldTraits<FieldType::OptionalText> {
 
 // Upper-case 36-character text, the stored and saved form of a UUID.
 QString uuidText(const QUuid& uuid);
+void appendUuidText(QString& text, const QUuid& uuid);
 
 SqlValue toSql(const QUuid& value);
 SqlValue toSql(const QString& value);

@@ -1,12 +1,12 @@
 #include "statistics/PieChartView.h"
 
+#include "statistics/ChartTexts.h"
 #include "widgets/ColorAssets.h"
 
 #include <QChart>
 #include <QGraphicsSimpleTextItem>
 #include <QHash>
 #include <QLegend>
-#include <QLegendMarker>
 #include <QPieSeries>
 #include <QPieSlice>
 
@@ -18,8 +18,10 @@ namespace vemo {
 
 namespace {
 
-// The ring's inner radius in points.
+// The ring's inner radius in points; in a small chart no more than this part of the outer
+// one, so that the ring stays wide enough to see its slices.
 constexpr qreal kInnerRadius = 60;
+constexpr qreal kLargestHole = 0.6;
 
 } // namespace
 
@@ -31,41 +33,28 @@ PieChartView::PieChartView(const std::vector<UsageRow>& slices, QWidget* parent)
     auto* chart = new QChart;
     chart->setBackgroundBrush(colorAsset(QStringLiteral("ChartBackgroundColor")));
     chart->setBackgroundRoundness(0);
-    chart->setMargins(QMargins(30, 30, 30, 30));
+    chart->setMargins(QMargins(30, 30, 30, 0));
     m_series = new QPieSeries;
     for (const UsageRow& row : slices)
         m_series->append(row.name, double(row.duration));
     chart->addSeries(m_series);
     setChart(chart);
 
+    // The legend below the chart is the page's (it wraps where this one would drop names).
+    chart->legend()->hide();
     QHash<QString, QColor> colourOfName;
-    const QList<QLegendMarker*> markers = chart->legend()->markers(m_series);
-    const QList<QPieSlice*> pieSlices = m_series->slices();
-    for (int i = 0; i < pieSlices.size(); ++i) {
-        QPieSlice* slice = pieSlices[i];
+    for (QPieSlice* slice : m_series->slices()) {
         const auto found = colourOfName.constFind(slice->label());
         if (found == colourOfName.constEnd()) {
             colourOfName.insert(slice->label(), slice->color());
-            if (i < markers.size())
-                markers[i]->setLabel(slice->label().toHtmlEscaped());
+            m_legendEntries.append({slice->label(), slice->color()});
         } else {
             slice->setColor(*found);
-            if (i < markers.size())
-                markers[i]->setVisible(false);
         }
         auto* name = new QGraphicsSimpleTextItem(slice->label(), chart);
-        QFont caption = name->font();
-        caption.setPointSizeF(caption.pointSizeF() * 0.85);
-        name->setFont(caption);
+        name->setFont(captionFont(name->font()));
         name->setZValue(10);
         m_names.append(name);
-    }
-    // More names than fit in one row get a column beside the ring, in the caption font.
-    if (colourOfName.size() > 3) {
-        QFont caption = chart->legend()->font();
-        caption.setPointSizeF(caption.pointSizeF() * 0.85);
-        chart->legend()->setFont(caption);
-        chart->legend()->setAlignment(Qt::AlignRight);
     }
     connect(chart, &QChart::plotAreaChanged, this, &PieChartView::placeNames);
 }
@@ -92,8 +81,25 @@ void PieChartView::placeNames()
     const qreal outer = m_series->pieSize() * std::min(area.width(), area.height()) / 2;
     if (outer <= 0)
         return;
-    m_series->setHoleSize(std::min(0.9, kInnerRadius / outer) * m_series->pieSize());
-    const qreal middle = (outer + std::min(kInnerRadius, outer * 0.9)) / 2;
+    const qreal inner = std::min(kInnerRadius, outer * kLargestHole);
+    m_series->setHoleSize(inner / outer * m_series->pieSize());
+    const qreal middle = (outer + inner) / 2;
+    const QColor background = chart()->backgroundBrush().color();
+    // What lies under a point: the slice there, or the background off the ring.
+    const auto colourAt = [&](const QPointF& point) {
+        const QPointF offset = point - area.center();
+        const qreal radius = std::hypot(offset.x(), offset.y());
+        if (radius < inner || radius > outer)
+            return background;
+        qreal degrees = std::atan2(offset.x(), -offset.y()) * 180 / std::numbers::pi;
+        if (degrees < 0)
+            degrees += 360;
+        for (QPieSlice* slice : m_series->slices()) {
+            if (degrees >= slice->startAngle() && degrees < slice->startAngle() + slice->angleSpan())
+                return slice->color();
+        }
+        return background;
+    };
     // A name that would cover an earlier one moves outward, beyond the ring if need be.
     const QList<QPieSlice*> slices = m_series->slices();
     QList<QRectF> placed;
@@ -109,6 +115,8 @@ void PieChartView::placeNames()
         }
         m_names[i]->setPos(at.topLeft());
         placed.append(at);
+        // Read on all that lies under it: its slice, others beside it, the background past the ring.
+        makeReadable(*m_names[i], at, colourAt);
     }
 }
 

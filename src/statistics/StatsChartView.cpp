@@ -1,6 +1,8 @@
 #include "statistics/StatsChartView.h"
 
 #include "model/SharedHelpers.h"
+#include "statistics/ChartLegend.h"
+#include "statistics/ChartTexts.h"
 #include "widgets/ColorAssets.h"
 #include "widgets/ContentViewState.h"
 
@@ -14,23 +16,20 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
-#include <QLegendMarker>
 #include <QStackedBarSeries>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace vemo {
 
 namespace {
 
-QFont captionFont(QFont font)
-{
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    return font;
-}
+// Between the plot area and the day labels.
+constexpr int kDayLabelGap = 6;
 
 } // namespace
 
@@ -40,7 +39,8 @@ StatsChartView::StatsChartView(Kind kind, ContentViewState& state, ProjectTreeVi
       m_kind(kind),
       m_state(state),
       m_tree(tree),
-      m_context(context)
+      m_context(context),
+      m_reload(*this, [this] { loadData(); })
 {
     const bool isProjects = kind == Kind::projects;
     setObjectName(isProjects ? QStringLiteral("ProjectBarChartView") : QStringLiteral("ProductivityBarChartView"));
@@ -76,7 +76,10 @@ StatsChartView::StatsChartView(Kind kind, ContentViewState& state, ProjectTreeVi
     m_chartView->setMinimumHeight(240);
     auto* chartBox = new QVBoxLayout;
     chartBox->setContentsMargins(30, 14, 20, 20);
-    chartBox->addWidget(m_chartView);
+    chartBox->addWidget(m_chartView, 1);
+    m_legend = new ChartLegend;
+    m_legend->setFont(captionFont(font()));
+    chartBox->addWidget(m_legend);
     frameLayout->addLayout(chartBox, 1);
 
     auto* layout = new QHBoxLayout(this);
@@ -85,9 +88,10 @@ StatsChartView::StatsChartView(Kind kind, ContentViewState& state, ProjectTreeVi
     layout->addWidget(m_frame);
     layout->addStretch();
 
-    connect(&tree, &ProjectTreeViewModel::projectsChanged, this, &StatsChartView::loadData);
-    connect(&tree, &ProjectTreeViewModel::isShowArchivedProjectChanged, this, &StatsChartView::loadData);
-    connect(&state, &ContentViewState::forceUpdateChanged, this, &StatsChartView::loadData);
+    const auto requestReload = [this] { m_reload.request(); };
+    connect(&tree, &ProjectTreeViewModel::projectsChanged, this, requestReload);
+    connect(&tree, &ProjectTreeViewModel::isShowArchivedProjectChanged, this, requestReload);
+    connect(&state, &ContentViewState::forceUpdateChanged, this, requestReload);
     connect(&state, &ContentViewState::productivityViewWidthChanged, this, [this] {
         if (m_state.productivityViewWidth() < minimumStatsChartWidth)
             m_state.setProductivityViewWidth(minimumStatsChartWidth);
@@ -105,6 +109,7 @@ void StatsChartView::showEvent(QShowEvent* event)
     if (m_hasAppeared)
         return;
     m_hasAppeared = true;
+    m_reload.cancel();
     loadData();
 }
 
@@ -130,9 +135,10 @@ void StatsChartView::draw()
     auto* chart = new QChart;
     chart->setBackgroundBrush(colorAsset(QStringLiteral("ChartBackgroundColor")));
     chart->setBackgroundRoundness(0);
-    // Room at both ends for the first and last day's slanted labels.
-    chart->setMargins(QMargins(12, 0, 12, 0));
+    chart->legend()->hide();
+    const QColor background = chart->backgroundBrush().color();
     m_overlays.clear();
+    m_dayLabels.clear();
 
     QStringList days;
     for (const BarChartData& row : m_dataSet) {
@@ -175,34 +181,42 @@ void StatsChartView::draw()
         m_yAxis->setTickCount(int(m_durationPeriodMaxHour + 5));
     }
     m_yAxis->setLabelFormat(QStringLiteral("%d"));
-    xAxis->setLabelsFont(captionFont(font()));
-    xAxis->setLabelsAngle(-45);
-    xAxis->setTruncateLabels(false);
-    chart->legend()->setFont(captionFont(font()));
-    // Many projects do not fit in one legend row: they get a column beside the chart.
-    if (m_kind == Kind::projects && sets.size() > 6)
-        chart->legend()->setAlignment(Qt::AlignRight);
+    // Whole numbers of a few digits: shown whole even where ticks stand close, never as "...".
+    m_yAxis->setTruncateLabels(false);
     chart->addAxis(m_yAxis, Qt::AlignLeft);
     series->attachAxis(m_yAxis);
 
-    // Equal project names: one colour and one legend entry; legend labels are escaped, since
-    // the legend reads its labels as markup.
+    // Equal project names: one colour and one legend entry.
     QHash<QString, QColor> colourOfName;
-    const QList<QLegendMarker*> markers = chart->legend()->markers(series);
-    for (int j = 0; j < sets.size(); ++j) {
-        const auto found = colourOfName.constFind(sets[j]->label());
+    QList<std::pair<QString, QColor>> legendEntries;
+    for (QBarSet* set : sets) {
+        const auto found = colourOfName.constFind(set->label());
         if (found == colourOfName.constEnd()) {
-            colourOfName.insert(sets[j]->label(), sets[j]->color());
-            if (j < markers.size())
-                markers[j]->setLabel(sets[j]->label().toHtmlEscaped());
+            colourOfName.insert(set->label(), set->color());
+            legendEntries.append({set->label(), set->color()});
         } else {
-            sets[j]->setColor(*found);
-            if (j < markers.size())
-                markers[j]->setVisible(false);
+            set->setColor(*found);
         }
     }
+    m_legend->setEntries(legendEntries);
 
     const QFont caption = captionFont(font());
+    // The day labels are the chart's own texts, slanted, so that every day keeps its label:
+    // the axis leaves out those that reach past its ends. Below the plot area there is room
+    // for the longest of them standing upright or lying flat, and whatever lies between.
+    xAxis->setLabelsVisible(false);
+    int labelRoom = 0;
+    for (const QString& day : days) {
+        auto* label = new QGraphicsSimpleTextItem(day, chart);
+        label->setFont(caption);
+        label->setBrush(textColourOn(background));
+        const QRectF box = label->boundingRect();
+        label->setTransformOriginPoint(box.right(), box.center().y());
+        labelRoom = std::max(labelRoom, int(std::ceil(std::hypot(box.width(), box.height()))));
+        m_dayLabels.push_back(label);
+    }
+    chart->setMargins(QMargins(12, 0, 12, labelRoom + kDayLabelGap));
+
     const auto addOverlay = [&](const QString& text, int day, double y, bool isAbove) {
         if (text.isEmpty())
             return;
@@ -211,6 +225,7 @@ void StatsChartView::draw()
         item->setZValue(10);
         m_overlays.push_back({item, day, y, isAbove});
     };
+    m_stacks.assign(size_t(days.size()), {});
     if (m_kind == Kind::projects) {
         const int perDay = days.isEmpty() ? 0 : int(m_dataSet.size()) / int(days.size());
         for (int d = 0; d < days.size(); ++d) {
@@ -221,14 +236,17 @@ void StatsChartView::draw()
                 if (showsProjectName(dayRatio(row, m_durationPerDay)))
                     addOverlay(row.projectName, d, top + height / 2, false);
                 top += height;
+                m_stacks[size_t(d)].push_back({top, sets[j]->color()});
             }
             if (perDay > 0)
                 addOverlay(formatDuration(m_dataSet[size_t(d * perDay + perDay - 1)].annotation), d, top, true);
         }
     } else {
-        for (int d = 0; d < int(m_dataSet.size()); ++d)
+        for (int d = 0; d < int(m_dataSet.size()); ++d) {
             addOverlay(QString::number(m_dataSet[size_t(d)].annotation) + QLatin1Char('%'), d,
                        m_dataSet[size_t(d)].value, true);
+            m_stacks[size_t(d)].push_back({m_dataSet[size_t(d)].value, sets.front()->color()});
+        }
     }
 
     QChart* old = m_chartView->chart();
@@ -246,13 +264,32 @@ void StatsChartView::resizeEvent(QResizeEvent* event)
 
 // Overlays follow the chart's own mapping: totals and percentages centred just above their
 // bar, moved up a line while they would touch a neighbour's; names centred on their
-// segment, left out where they would cover a text already placed.
+// segment, left out where they would cover a text already placed. Each is coloured to read
+// on the segments and background under it.
 void StatsChartView::placeOverlays()
 {
     QChart* chart = m_chartView->chart();
     if (chart->series().isEmpty())
         return;
-    QAbstractSeries* series = chart->series().front();
+    auto* series = static_cast<QAbstractBarSeries*>(chart->series().front());
+    // The middle of the first day's bar and the distance to the next one's.
+    const qreal first = chart->mapToPosition(QPointF(0, 0), series).x();
+    const qreal spacing = chart->mapToPosition(QPointF(1, 0), series).x() - first;
+    placeDayLabels(chart->plotArea(), first, spacing);
+    const QColor background = chart->backgroundBrush().color();
+    // What lies under a point: a bar's segment, or the background.
+    const auto colourAt = [&](const QPointF& point) {
+        const int day = qRound((point.x() - first) / spacing);
+        if (day < 0 || size_t(day) >= m_stacks.size()
+            || std::abs(point.x() - (first + day * spacing)) > spacing * series->barWidth() / 2)
+            return background;
+        const qreal value = chart->mapToValue(point, series).y();
+        for (const auto& [top, colour] : m_stacks[size_t(day)]) {
+            if (value >= 0 && value <= top)
+                return colour;
+        }
+        return background;
+    };
     QList<QRectF> placed;
     for (const bool isAbove : {true, false}) {
         for (const Overlay& overlay : m_overlays) {
@@ -260,9 +297,11 @@ void StatsChartView::placeOverlays()
                 continue;
             const QPointF at = chart->mapToPosition(QPointF(overlay.day, overlay.y), series);
             const QRectF box = overlay.item->boundingRect();
-            // Kept inside the chart: a name wider than the chart's edge room shifts inward.
+            // Kept inside the plot area, clear of the axis labels: a text wider than the room
+            // at the edge shifts inward.
+            const QRectF plot = chart->plotArea();
             const qreal left =
-                std::clamp(at.x() - box.width() / 2, 0.0, std::max(0.0, chart->size().width() - box.width()));
+                std::clamp(at.x() - box.width() / 2, plot.left(), std::max(plot.left(), plot.right() - box.width()));
             QRectF area(left, isAbove ? at.y() - box.height() - 2 : at.y() - box.height() / 2, box.width(),
                         box.height());
             const auto isFree = [&] {
@@ -273,9 +312,29 @@ void StatsChartView::placeOverlays()
                 area.translate(0, -box.height());
             overlay.item->setPos(area.topLeft());
             overlay.item->setVisible(isAbove || isFree());
-            if (overlay.item->isVisible())
-                placed.append(area);
+            if (!overlay.item->isVisible())
+                continue;
+            placed.append(area);
+            makeReadable(*overlay.item, area, colourAt);
         }
+    }
+}
+
+// Each day's label ends at the middle of its bar, slanted by 45 degrees, or steeper where
+// the bars stand so close that slanted labels would touch.
+void StatsChartView::placeDayLabels(const QRectF& plotArea, qreal first, qreal spacing)
+{
+    for (size_t d = 0; d < m_dayLabels.size(); ++d) {
+        QGraphicsSimpleTextItem* label = m_dayLabels[d];
+        const QRectF box = label->boundingRect();
+        // Neighbours lie spacing × sin(slant) apart, across their lines.
+        const qreal apart = box.height() + 1;
+        const qreal needed = spacing > apart ? std::asin(apart / spacing) : std::numbers::pi / 2;
+        const qreal slant = std::clamp(needed, std::numbers::pi / 4, std::numbers::pi / 2);
+        label->setRotation(-slant * 180 / std::numbers::pi);
+        const QPointF end(first + qreal(d) * spacing,
+                          plotArea.bottom() + kDayLabelGap + box.height() / 2 * std::cos(slant));
+        label->setPos(end - label->transformOriginPoint());
     }
 }
 

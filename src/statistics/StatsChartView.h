@@ -1,7 +1,9 @@
 #pragma once
 
+#include "statistics/FoldedReload.h"
 #include "statistics/StatsChartData.h"
 
+#include <QColor>
 #include <QWidget>
 
 class QBarSet;
@@ -15,13 +17,15 @@ class QValueAxis;
 
 namespace vemo {
 
+class ChartLegend;
 class ContentViewState;
 
 // The two bar charts of the Stats section over the last 14 days: hours per project, stacked
 // per day, with the day's total above each stack and names inside the larger segments (and a
 // "Percentage" switch); or the day's productivity with its value above each bar. Both load
-// when first shown and when the tree, its show-archived switch or forceUpdate change; their
-// width follows productivityViewWidth, never narrower than the chart's minimum.
+// when first shown and when the tree, its show-archived switch or forceUpdate change (once
+// for all the changes of one turn of the event loop); their width follows
+// productivityViewWidth, never narrower than the chart's minimum.
 class StatsChartView final : public QWidget {
     Q_OBJECT
 
@@ -40,8 +44,6 @@ public:
     // The texts laid over the chart (totals, names, percentages), as shown.
     QStringList overlayTexts() const;
 
-    void loadData();
-
 signals:
     void reloaded();
 
@@ -50,9 +52,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void loadData();
     void updateWidth();
     void draw();
     void placeOverlays();
+    void placeDayLabels(const QRectF& plotArea, qreal first, qreal spacing);
 
     Kind m_kind;
     ContentViewState& m_state;
@@ -73,7 +77,12 @@ private:
         bool isAbove;
     };
     std::vector<Overlay> m_overlays;
+    std::vector<QGraphicsSimpleTextItem*> m_dayLabels;
+    // Per day, the top (in the y axis' values) and colour of each segment, bottom first.
+    std::vector<std::vector<std::pair<double, QColor>>> m_stacks;
+    ChartLegend* m_legend = nullptr;
     bool m_hasAppeared = false;
+    FoldedReload m_reload;
 };
 
 } // namespace vemo

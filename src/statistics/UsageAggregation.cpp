@@ -59,18 +59,6 @@ UsageRow miscRow(UsagePageKind kind, qint64 duration)
     return row;
 }
 
-// Project and filter names by id, later entries replacing earlier ones.
-QHash<QUuid, QString> nameMap(const ProjectTreeViewModel& tree)
-{
-    QHash<QUuid, QString> names;
-    for (const ProjectTreeItem& project : tree.projects()) {
-        names.insert(project.id, project.name);
-        for (const FilterTreeItem& filter : project.filters)
-            names.insert(filter.id, filter.name);
-    }
-    return names;
-}
-
 double percentOf(qint64 duration, qint64 total) { return double(duration) / double(total) * 100.0; }
 
 } // namespace
@@ -92,11 +80,13 @@ std::optional<UsagePageData> loadUsagePage(UsagePageKind kind, const ProjectTree
     if (tree.projects().isEmpty())
         return std::nullopt;
     UsagePageData data;
-    const auto first = dayWindow(minDate);
-    const auto last = dayWindow(maxDate);
+    const ZoneCalendar calendar;
+    const auto first = calendar.dayWindow(minDate);
+    const auto last = calendar.dayWindow(maxDate);
     if (!first || !last)
         return data;
-    const QHash<QUuid, QString> names = isKeyedByText(kind) ? QHash<QUuid, QString>() : nameMap(tree);
+    // The tree keeps the names of its projects and of its counted filters, the only ones read.
+    const QHash<QUuid, QString>& names = kind == UsagePageKind::projects ? tree.projectNames() : tree.tagNames();
     // Text keys that differ only in their Unicode form are one key, as when they are recorded.
     QHash<QString, size_t> rowOfCanonicalKey;
     qint64 total = 0;

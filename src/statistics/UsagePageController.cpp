@@ -10,18 +10,20 @@ UsagePageController::UsagePageController(UsagePageKind kind, ContentViewState& s
       m_kind(kind),
       m_state(state),
       m_tree(tree),
-      m_context(context)
+      m_context(context),
+      m_reload(*this, [this] { reload(); })
 {
-    connect(&state, &ContentViewState::minSelectedDateChanged, this, &UsagePageController::reload);
-    connect(&state, &ContentViewState::maxSelectedDateChanged, this, &UsagePageController::reload);
-    connect(&state, &ContentViewState::forceUpdateChanged, this, &UsagePageController::reload);
-    connect(&tree, &ProjectTreeViewModel::isShowArchivedProjectChanged, this, &UsagePageController::reload);
+    connect(&state, &ContentViewState::minSelectedDateChanged, this, &UsagePageController::requestReload);
+    connect(&state, &ContentViewState::maxSelectedDateChanged, this, &UsagePageController::requestReload);
+    connect(&state, &ContentViewState::forceUpdateChanged, this, &UsagePageController::requestReload);
+    connect(&tree, &ProjectTreeViewModel::isShowArchivedProjectChanged, this, &UsagePageController::requestReload);
     if (kind == UsagePageKind::projects || kind == UsagePageKind::tags)
-        connect(&tree, &ProjectTreeViewModel::projectsChanged, this, &UsagePageController::reload);
+        connect(&tree, &ProjectTreeViewModel::projectsChanged, this, &UsagePageController::requestReload);
 }
 
 void UsagePageController::appear()
 {
+    m_reload.cancel();
     load();
     exportSelection();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "statistics/FoldedReload.h"
 #include "statistics/UsageAggregation.h"
 
 #include <QObject>
@@ -10,10 +11,11 @@ namespace vemo {
 
 class ContentViewState;
 
-// One usage page without its widgets: it reloads on the page's triggers, holds the rows and
-// the table's selection, and exports the selected rows' keys to the main window's list for
-// its section. After a reload the rows whose keys are still exported are selected again, so
-// the table shows selected what the activity list lists.
+// One usage page without its widgets: it reloads on the page's triggers (once for all those
+// of one turn of the event loop), holds the rows and the table's selection, and exports the
+// selected rows' keys to the main window's list for its section. After a reload the rows
+// whose keys are still exported are selected again, so the table shows selected what the
+// activity list lists.
 class UsagePageController final : public QObject {
     Q_OBJECT
 
@@ -29,8 +31,9 @@ public:
 
     // The page is shown: load, then export its (empty) selection.
     void appear();
-    // A trigger: load, then select the rows whose keys are exported.
-    void reload();
+    // A trigger: at the end of this turn of the event loop, load, then select the rows whose
+    // keys are exported. The triggers of one turn make one reload.
+    void requestReload() { m_reload.request(); }
 
     // The section's exported list, as keys.
     QList<UsageKey> exportedKeys() const;
@@ -40,6 +43,7 @@ signals:
     void tableSelectionChanged();
 
 private:
+    void reload();
     bool load();
     void exportSelection();
 
@@ -49,6 +53,7 @@ private:
     ModelContext& m_context;
     UsagePageData m_data;
     QSet<QUuid> m_tableSelection;
+    FoldedReload m_reload;
 };
 
 } // namespace vemo

@@ -1,5 +1,7 @@
 #include "statistics/UsagePageView.h"
 
+#include "statistics/ChartLegend.h"
+#include "statistics/ChartTexts.h"
 #include "statistics/ChartToggleButton.h"
 #include "statistics/PieChartView.h"
 #include "statistics/UsageTableModel.h"
@@ -61,6 +63,33 @@ protected:
         painter.fillRect(rect(), colorAsset(QStringLiteral("TableHeaderColor")));
         painter.fillRect(QRect(0, 0, width(), 1), colorAsset(QStringLiteral("ChartDividerColor")));
     }
+};
+
+// The table reaches 8 points below its part of the page, into the chart part, which lies
+// over that strip of it. Its vertical scroll bar stops where the table shows, so that the
+// bar's last arrow stays whole.
+class TablePart final : public QWidget {
+public:
+    static constexpr int overlap = 8;
+
+    explicit TablePart(QTableView* table) : m_table(table)
+    {
+        // Its height is its share of the page, whatever its rows (the chart part takes the same).
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+        table->setParent(this);
+        auto* hidden = new QWidget;
+        hidden->setFixedHeight(overlap);
+        table->addScrollBarWidget(hidden, Qt::AlignBottom);
+    }
+
+    QSize sizeHint() const override { return m_table->sizeHint(); }
+    QSize minimumSizeHint() const override { return m_table->minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { m_table->setGeometry(0, 0, width(), height() + overlap); }
+
+private:
+    QTableView* m_table;
 };
 
 void setColumnWidth(QHeaderView* header, int column, const layout::ColumnWidth& width)
@@ -133,7 +162,7 @@ UsagePageView::UsagePageView(UsagePageKind kind, ContentViewState& state, Projec
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_table, 1);
+    layout->addWidget(new TablePart(m_table), 1);
     layout->addWidget(strip);
     layout->addWidget(m_chartArea, 1);
 
@@ -191,6 +220,8 @@ void UsagePageView::updateChart()
 {
     delete m_pieChart;
     m_pieChart = nullptr;
+    delete m_pieLegend;
+    m_pieLegend = nullptr;
     delete m_noChartData;
     m_noChartData = nullptr;
     m_chartArea->setVisible(m_state.isShowPieChart());
@@ -204,7 +235,15 @@ void UsagePageView::updateChart()
         return;
     }
     m_pieChart = new PieChartView(m_controller->data().chart);
-    m_chartLayout->addWidget(m_pieChart);
+    // The ring takes the height that the legend leaves, whatever the chart would ask for.
+    m_pieChart->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    m_chartLayout->addWidget(m_pieChart, 1);
+    m_pieLegend = new ChartLegend;
+    m_pieLegend->setFont(captionFont(m_pieLegend->font()));
+    // The chart's padding continues around its legend.
+    m_pieLegend->setContentsMargins(30, 0, 30, 30);
+    m_pieLegend->setEntries(m_pieChart->legendEntries());
+    m_chartLayout->addWidget(m_pieLegend);
 }
 
 } // namespace vemo

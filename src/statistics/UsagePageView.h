@@ -11,6 +11,7 @@ class QVBoxLayout;
 
 namespace vemo {
 
+class ChartLegend;
 class ContentViewState;
 class PieChartView;
 class UsageTableModel;
@@ -30,6 +31,7 @@ public:
     QToolButton* chartToggleButton() const { return m_toggle; }
     // The pie chart while it is shown, and when there is nothing to chart, the text that says so.
     PieChartView* pieChart() const { return m_pieChart; }
+    ChartLegend* pieLegend() const { return m_pieLegend; }
     QLabel* noChartDataLabel() const { return m_noChartData; }
 
 protected:
@@ -49,6 +51,7 @@ private:
     QVBoxLayout* m_chartLayout = nullptr;
     QWidget* m_chartArea = nullptr;
     PieChartView* m_pieChart = nullptr;
+    ChartLegend* m_pieLegend = nullptr;
     QLabel* m_noChartData = nullptr;
     bool m_hasAppeared = false;
     bool m_isShowingSelection = false;

@@ -544,7 +544,9 @@ SqlValue uuidListValue(const QList<QUuid>& ids)
     for (qsizetype i = 0; i < ids.size(); ++i) {
         if (i > 0)
             json += QLatin1Char(',');
-        json += QLatin1Char('"') + detail::uuidText(ids[i]) + QLatin1Char('"');
+        json += QLatin1Char('"');
+        detail::appendUuidText(json, ids[i]);
+        json += QLatin1Char('"');
     }
     json += QLatin1Char(']');
     return json;

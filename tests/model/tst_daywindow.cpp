@@ -58,6 +58,10 @@ void TestDayWindow::dayWindowOfDate()
     QVERIFY(window);
     QCOMPARE(window->start, start);
     QCOMPARE(window->end, end);
+    const auto kept = ZoneCalendar(zone).dayWindowOfDate(date);
+    QVERIFY(kept);
+    QCOMPARE(kept->start, start);
+    QCOMPARE(kept->end, end);
 }
 
 void TestDayWindow::dayWindowOfMoment_data()
@@ -93,6 +97,10 @@ void TestDayWindow::dayWindowOfMoment()
     const auto ofDate = vemo::dayWindowOfDate(date, zone);
     QCOMPARE(window->start, ofDate->start);
     QCOMPARE(window->end, ofDate->end);
+    const auto kept = ZoneCalendar(zone).dayWindow(moment);
+    QVERIFY(kept);
+    QCOMPARE(kept->start, ofDate->start);
+    QCOMPARE(kept->end, ofDate->end);
 }
 
 void TestDayWindow::windowsTileTheYear_data()

@@ -1,6 +1,7 @@
 #include "ModelTests.h"
 
 #include "model/DisplayItems.h"
+#include "model/Record.h"
 #include "model/TreeItems.h"
 
 #include <QSet>
@@ -62,6 +63,8 @@ class ValueTypeTests : public QObject {
     Q_OBJECT
 
 private slots:
+    void uuidTextIsUpperCaseWithDashes_data();
+    void uuidTextIsUpperCaseWithDashes();
     void encodesExactText();
     void decodesAcceptedForms_data();
     void decodesAcceptedForms();
@@ -74,6 +77,28 @@ private slots:
     void activityKeyEqualityAndHash();
     void displayItemsCompareTheirIds();
 };
+
+void ValueTypeTests::uuidTextIsUpperCaseWithDashes_data()
+{
+    QTest::addColumn<QUuid>("id");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("null") << QUuid() << QStringLiteral("00000000-0000-0000-0000-000000000000");
+    QTest::newRow("every nibble its own digit")
+        << QUuid(0x0123abcd, 0x4e5f, 0x6a7b, 0x8c, 0x9d, 0x01, 0x23, 0x45, 0x67, 0x89, 0xef)
+        << QStringLiteral("0123ABCD-4E5F-6A7B-8C9D-0123456789EF");
+    QTest::newRow("all bits set") << QUuid(QStringLiteral("ffffffff-ffff-ffff-ffff-ffffffffffff"))
+                                  << QStringLiteral("FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF");
+}
+
+void ValueTypeTests::uuidTextIsUpperCaseWithDashes()
+{
+    QFETCH(QUuid, id);
+    QFETCH(QString, expected);
+    QCOMPARE(detail::uuidText(id), expected);
+    QString appended = QStringLiteral("[");
+    detail::appendUuidText(appended, id);
+    QCOMPARE(appended, QLatin1Char('[') + expected);
+}
 
 void ValueTypeTests::encodesExactText()
 {

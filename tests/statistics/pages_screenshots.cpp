@@ -1,4 +1,5 @@
-// Grabs the four usage pages (with the pie chart) and the two Stats charts into PNG files:
+// Grabs the four usage pages (with the pie chart) and the two Stats charts into PNG files, at
+// 760 and 560 points high, the charts also at their narrowest with the archived projects:
 // pages-screenshots <folder> [store]. Without a store it makes one with two projects of
 // equal name; with one (such as a generated year of data) it shows its last 30 days.
 
@@ -105,6 +106,8 @@ int main(int argc, char** argv)
         page.resize(520, 760);
         page.show();
         save(page, folder.filePath(prefix + usagePageViewName(kind) + QStringLiteral(".png")));
+        page.resize(520, 560);
+        save(page, folder.filePath(prefix + usagePageViewName(kind) + QStringLiteral("-560.png")));
     }
     QWidget stats;
     auto* layout = new QHBoxLayout(&stats);
@@ -116,6 +119,13 @@ int main(int argc, char** argv)
     save(stats, folder.filePath(prefix + QStringLiteral("stats.png")));
     projects->percentageSwitch()->setChecked(true);
     save(stats, folder.filePath(prefix + QStringLiteral("stats-percentage.png")));
+    projects->percentageSwitch()->setChecked(false);
+    // The narrowest charts, with the archived projects too.
+    tree.setIsShowArchivedProject(true);
+    tree.updateEnabledFilters();
+    state.setProductivityViewWidth(300);
+    stats.resize(700, 560);
+    save(stats, folder.filePath(prefix + QStringLiteral("stats-narrow.png")));
     Clock::install(nullptr);
     return 0;
 }

@@ -1,15 +1,26 @@
 #include "model/Records.h"
 #include "model/SharedHelpers.h"
+#include "statistics/ChartLegend.h"
+#include "statistics/ChartTexts.h"
 #include "statistics/StatsChartData.h"
 #include "statistics/StatsChartView.h"
 #include "support/TestSupport.h"
 #include "widgets/ContentViewState.h"
 
+#include <QAbstractBarSeries>
 #include <QApplication>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QLabel>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace vemo;
 
@@ -63,6 +74,52 @@ struct Charts {
     ProjectTreeViewModel tree;
 };
 
+// Twenty projects with one filter each, named as long as the editor allows for some.
+QList<ProjectSpec> twentyProjects()
+{
+    QList<ProjectSpec> projects;
+    for (int i = 0; i < 20; ++i)
+        projects.append({i % 7 == 3 ? QStringLiteral("Project with a long name %1").arg(i, 2, 10, QLatin1Char('0'))
+                                    : QStringLiteral("Project %1").arg(i),
+                         {{QStringLiteral("f%1").arg(i)}}});
+    return projects;
+}
+
+// The chart's plain texts of the given contents.
+QList<QGraphicsSimpleTextItem*> sceneTexts(QChartView* view, const QStringList& texts)
+{
+    QList<QGraphicsSimpleTextItem*> found;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item); text && texts.contains(text->text()))
+            found.append(text);
+    }
+    return found;
+}
+
+struct ShownText {
+    QString text;
+    QPolygonF shape; // in scene coordinates
+};
+
+// The texts among `texts` that the chart shows, whoever draws them, from left to right.
+QList<ShownText> shownTexts(QChartView* view, const QStringList& texts)
+{
+    QList<ShownText> shown;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        QString text;
+        if (auto* plain = dynamic_cast<QGraphicsSimpleTextItem*>(item))
+            text = plain->text();
+        else if (auto* rich = dynamic_cast<QGraphicsTextItem*>(item))
+            text = rich->toPlainText();
+        if (item->isVisible() && texts.contains(text))
+            shown.append({text, item->mapToScene(item->boundingRect())});
+    }
+    std::sort(shown.begin(), shown.end(), [](const ShownText& a, const ShownText& b) {
+        return a.shape.boundingRect().center().x() < b.shape.boundingRect().center().x();
+    });
+    return shown;
+}
+
 const BarChartData& todaysRow(const ProjectChartData& data, int project, int projectsShown)
 {
     return data.rows[data.rows.size() - size_t(projectsShown) + size_t(project)];
@@ -71,6 +128,7 @@ const BarChartData& todaysRow(const ProjectChartData& data, int project, int pro
 } // namespace
 
 Q_DECLARE_METATYPE(QList<ProjectSpec>)
+Q_DECLARE_METATYPE(StatsChartView::Kind)
 
 class StatsChartTests : public QObject {
     Q_OBJECT
@@ -89,6 +147,13 @@ private slots:
     void viewReloadsOnItsTriggersOnly();
     void viewWritesTheLowerBoundBack();
     void namesAreNeverMarkup();
+    void textColourReadsOnItsBackground_data();
+    void textColourReadsOnItsBackground();
+    void textOverTwoColoursGetsAnOutline();
+    void everyDayLabelShowsApart_data();
+    void everyDayLabelShowsApart();
+    void legendShowsEveryName();
+    void namesReadOnTheirSegments();
 };
 
 void StatsChartTests::dayWindows_data()
@@ -259,14 +324,29 @@ void StatsChartTests::viewReloadsOnItsTriggersOnly()
     view.show();
     QCOMPARE(reloads.count(), 1);
     state.toggleForceUpdate();
+    test::endEventLoopTurn();
     charts.tree.setIsShowArchivedProject(true);
+    test::endEventLoopTurn();
     charts.tree.modifyProjects([](QList<ProjectTreeItem>& projects) { projects[0].isExpanded = false; });
+    test::endEventLoopTurn();
     QCOMPARE(reloads.count(), 4);
     charts.use(0, 0, 3600);
     view.percentageSwitch()->setChecked(true);
     state.setMinSelectedDate(kNow.addDays(-3));
+    test::endEventLoopTurn();
     QCOMPARE(reloads.count(), 4);
     QVERIFY(view.overlayTexts().isEmpty()); // the switch only redraws what was loaded
+
+    // The triggers of one turn make one reload at its end, which sees the last of them.
+    state.toggleForceUpdate();
+    charts.tree.modifyProjects([](QList<ProjectTreeItem>& projects) { projects[1].name = QStringLiteral("C"); });
+    charts.tree.setIsShowArchivedProject(false);
+    QCOMPARE(reloads.count(), 4);
+    test::endEventLoopTurn();
+    QCOMPARE(reloads.count(), 5);
+    QCOMPARE(view.dataSet().back().projectName, QStringLiteral("C"));
+    test::endEventLoopTurn();
+    QCOMPARE(reloads.count(), 5);
 }
 
 void StatsChartTests::viewWritesTheLowerBoundBack()
@@ -294,11 +374,146 @@ void StatsChartTests::namesAreNeverMarkup()
     view.show();
     QVERIFY(view.overlayTexts().contains(name));
     QStringList legend;
-    for (QGraphicsItem* item : view.chartView()->scene()->items()) {
-        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
-            legend << text->toPlainText();
+    for (QLabel* label : view.findChild<ChartLegend*>()->nameLabels()) {
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        legend << label->text();
     }
     QVERIFY(legend.contains(name));
+}
+
+void StatsChartTests::textColourReadsOnItsBackground_data()
+{
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("black") << QColor(Qt::black) << QColor(Qt::white);
+    QTest::newRow("navy") << QColor(0x0c2b3e) << QColor(Qt::white);
+    QTest::newRow("dark red") << QColor(0x7a2a1e) << QColor(Qt::white);
+    QTest::newRow("middle blue") << QColor(0x209fdf) << QColor(Qt::black);
+    QTest::newRow("yellow") << QColor(Qt::yellow) << QColor(Qt::black);
+    QTest::newRow("white") << QColor(Qt::white) << QColor(Qt::black);
+}
+
+void StatsChartTests::textColourReadsOnItsBackground()
+{
+    QFETCH(QColor, background);
+    QFETCH(QColor, text);
+    QCOMPARE(textColourOn(background), text);
+    // The better of the two always reads: at least the 4.5 asked of small text.
+    QVERIFY(contrastRatio(textColourOn(background), background) >= 4.5);
+    QCOMPARE(qRound(contrastRatio(Qt::black, Qt::white)), 21);
+    QCOMPARE(contrastRatio(background, background), 1.0);
+}
+
+// A text half over black and half over white reads on neither in one colour: it gets an
+// outline of the other colour behind it, and loses it once it lies on one colour only.
+void StatsChartTests::textOverTwoColoursGetsAnOutline()
+{
+    QGraphicsScene scene;
+    auto* text = scene.addSimpleText(QStringLiteral("Project 1"));
+    const QRectF area(0, 0, 60, 12);
+    const auto outline = [&]() -> QGraphicsPathItem* {
+        return text->childItems().isEmpty() ? nullptr : dynamic_cast<QGraphicsPathItem*>(text->childItems().front());
+    };
+    makeReadable(*text, area,
+                 [](const QPointF& point) { return point.x() < 30 ? QColor(0x0c2b3e) : QColor(0xf3f4f6); });
+    QVERIFY(outline());
+    QVERIFY(outline()->flags() & QGraphicsItem::ItemStacksBehindParent);
+    QVERIFY(contrastRatio(outline()->brush().color(), text->brush().color()) >= 4.5);
+    makeReadable(*text, area, [](const QPointF&) { return QColor(0x0c2b3e); });
+    QCOMPARE(text->brush().color(), QColor(Qt::white));
+    QVERIFY(!outline());
+}
+
+void StatsChartTests::everyDayLabelShowsApart_data()
+{
+    QTest::addColumn<StatsChartView::Kind>("kind");
+    QTest::addColumn<int>("viewWidth");
+    for (const int width : {300, 360, 450, 700}) {
+        QTest::addRow("projects, %d", width) << StatsChartView::Kind::projects << width;
+        QTest::addRow("productivity, %d", width) << StatsChartView::Kind::productivity << width;
+    }
+}
+
+// All 14 day labels show, inside the chart and below its plot area, none touching the next.
+void StatsChartTests::everyDayLabelShowsApart()
+{
+    QFETCH(StatsChartView::Kind, kind);
+    QFETCH(int, viewWidth);
+    Charts charts(twentyProjects());
+    ContentViewState state;
+    state.setProductivityViewWidth(viewWidth);
+    StatsChartView view(kind, state, charts.tree, *charts.fixture.context);
+    view.resize(statsChartFrameWidth(viewWidth), 560);
+    view.show();
+    QCoreApplication::processEvents();
+    QStringList days;
+    for (const StatsDay& day : statsDays(14, kNow))
+        days << day.label;
+    const QList<ShownText> labels = shownTexts(view.chartView(), days);
+    QCOMPARE(labels.size(), 14);
+    QChart* chart = view.chartView()->chart();
+    const QRectF chartRect(QPointF(0, 0), chart->size());
+    QPolygonF previous;
+    for (int i = 0; i < labels.size(); ++i) {
+        QCOMPARE(labels[i].text, days[i]);
+        const QPolygonF& shape = labels[i].shape;
+        QVERIFY2(chartRect.contains(shape.boundingRect()), qPrintable(days[i]));
+        QVERIFY2(shape.boundingRect().top() > chart->plotArea().bottom(), qPrintable(days[i]));
+        QVERIFY2(!shape.intersects(previous), qPrintable(days[i]));
+        previous = shape;
+    }
+}
+
+void StatsChartTests::legendShowsEveryName()
+{
+    Charts charts(twentyProjects());
+    ContentViewState state;
+    state.setProductivityViewWidth(300);
+    StatsChartView view(StatsChartView::Kind::projects, state, charts.tree, *charts.fixture.context);
+    view.resize(statsChartFrameWidth(300), 560);
+    view.show();
+    QCoreApplication::processEvents();
+    QStringList names;
+    for (QLabel* label : view.findChild<ChartLegend*>()->nameLabels()) {
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY2(label->isVisible(), qPrintable(label->text()));
+        const QRect shown(label->mapTo(&view, QPoint(0, 0)), label->size());
+        QVERIFY2(view.rect().contains(shown), qPrintable(label->text()));
+        names << label->text();
+    }
+    QStringList expected;
+    for (const ProjectSpec& project : twentyProjects())
+        expected << project.name;
+    QCOMPARE(names, expected);
+}
+
+// A name lies on its segment in white or black, whichever reads on the segment's colour.
+void StatsChartTests::namesReadOnTheirSegments()
+{
+    // Names shorter than the bars are wide, so that each lies on its segment alone.
+    QList<ProjectSpec> projects;
+    for (int i = 0; i < 10; ++i)
+        projects.append({QStringLiteral("P%1").arg(i), {{QStringLiteral("f%1").arg(i)}}});
+    Charts charts(projects);
+    // The theme's second round of colours is the darker one.
+    for (const int project : {0, 5, 6, 8})
+        charts.use(project, 0, project == 0 ? 3600 : 7200);
+    ContentViewState state;
+    state.setProductivityViewWidth(700);
+    StatsChartView view(StatsChartView::Kind::projects, state, charts.tree, *charts.fixture.context);
+    view.resize(statsChartFrameWidth(700), 900);
+    view.show();
+    QCoreApplication::processEvents();
+    auto* series = static_cast<QAbstractBarSeries*>(view.chartView()->chart()->series().front());
+    int darkSegments = 0;
+    for (QBarSet* set : series->barSets()) {
+        const QList<QGraphicsSimpleTextItem*> names = sceneTexts(view.chartView(), {set->label()});
+        if (names.isEmpty())
+            continue;
+        darkSegments += contrastRatio(Qt::black, set->color()) < 4.5 ? 1 : 0;
+        QVERIFY2(contrastRatio(names.front()->brush().color(), set->color()) >= 4.5, qPrintable(set->label()));
+    }
+    QVERIFY(darkSegments > 0); // the case that black text would fail
 }
 
 int main(int argc, char** argv)

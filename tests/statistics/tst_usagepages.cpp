@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 using namespace vemo;
 
 namespace {
@@ -99,6 +101,8 @@ private slots:
     void selectionExportAndReselection();
     void triggersOfEachPage_data();
     void triggersOfEachPage();
+    void triggersOfOneTurnMakeOneReload_data();
+    void triggersOfOneTurnMakeOneReload();
     void rowIdsAreDistinctVersion4();
 };
 
@@ -259,12 +263,14 @@ void UsagePageTests::selectionExportAndReselection()
     // A reload gives new row ids; the rows whose keys are exported are selected again.
     const QUuid oldMailRow = rows[0].id;
     state.toggleForceUpdate();
+    test::endEventLoopTurn();
     QVERIFY(!page.tableSelection().contains(oldMailRow));
     QCOMPARE(page.tableSelection(), rowsOfKeys(page.data().table, usageKeys(state.filterSelections())));
     QCOMPARE(page.tableSelection().size(), 2);
 
     // A key that leaves the table leaves the export with it.
     tree.model.modifyProjects([](QList<ProjectTreeItem>& projects) { projects[1].filters[0].isToggled = false; });
+    test::endEventLoopTurn();
     QCOMPARE(state.filterSelections(), QList<QUuid>{tree.filterId(mail)});
     QCOMPARE(page.tableSelection().size(), 1);
 }
@@ -289,13 +295,67 @@ void UsagePageTests::triggersOfEachPage()
     UsagePageController page(kind, state, tree.model, *fixture.context);
     QSignalSpy reloads(&page, &UsagePageController::reloaded);
     page.appear();
-    state.toggleForceUpdate();
-    state.setMinSelectedDate(todayAt(0).addDays(-1));
-    state.setMaxSelectedDate(todayAt(23));
-    tree.model.setIsShowArchivedProject(true);
+    // Each trigger in a turn of the event loop of its own.
+    const QList<std::function<void()>> triggers{
+        [&] { state.toggleForceUpdate(); },
+        [&] { state.setMinSelectedDate(todayAt(0).addDays(-1)); },
+        [&] { state.setMaxSelectedDate(todayAt(23)); },
+        [&] { tree.model.setIsShowArchivedProject(true); },
+    };
+    for (const auto& trigger : triggers) {
+        trigger();
+        test::endEventLoopTurn();
+    }
     QCOMPARE(reloads.count(), 5);
     tree.model.modifyProjects([](QList<ProjectTreeItem>& projects) { projects[0].name = QStringLiteral("Job"); });
+    test::endEventLoopTurn();
     QCOMPARE(reloads.count(), reloadsOnTreeChange ? 6 : 5);
+}
+
+void UsagePageTests::triggersOfOneTurnMakeOneReload_data()
+{
+    QTest::addColumn<UsagePageKind>("kind");
+    QTest::addColumn<QString>("rows");
+    QTest::newRow("projects") << UsagePageKind::projects << "Work:60";
+    QTest::newRow("tags") << UsagePageKind::tags << "Mail:60";
+    QTest::newRow("applications") << UsagePageKind::applications << "Mail:60";
+    QTest::newRow("websites") << UsagePageKind::websites << "mail.example.org:60";
+}
+
+void UsagePageTests::triggersOfOneTurnMakeOneReload()
+{
+    QFETCH(UsagePageKind, kind);
+    QFETCH(QString, rows);
+    test::StoreFixture fixture;
+    Tree tree;
+    ContentViewState state;
+    state.setMinSelectedDate(todayAt(0));
+    state.setMaxSelectedDate(todayAt(23, 59, 59));
+    insertUse(*fixture.context, tree, kind, {mail, 60, "mail.example.org", "Mail"}, todayAt(9).addDays(-1));
+    UsagePageController page(kind, state, tree.model, *fixture.context);
+    QSignalSpy reloads(&page, &UsagePageController::reloaded);
+    page.appear();
+    QVERIFY(page.data().table.empty());
+
+    // The range moves to yesterday in two steps, among other triggers: one reload, after all.
+    state.setMinSelectedDate(todayAt(0).addDays(-1));
+    state.toggleForceUpdate();
+    tree.model.setIsShowArchivedProject(true);
+    tree.model.modifyProjects([](QList<ProjectTreeItem>& projects) { projects[0].isExpanded = false; });
+    state.setMaxSelectedDate(todayAt(23, 59, 59).addDays(-1));
+    QCOMPARE(reloads.count(), 1);
+    test::endEventLoopTurn();
+    QCOMPARE(reloads.count(), 2);
+    QCOMPARE(describe(page.data().table), rows);
+    test::endEventLoopTurn();
+    QCOMPARE(reloads.count(), 2);
+
+    // Showing the page loads at once; a trigger of the same turn before it adds nothing.
+    state.toggleForceUpdate();
+    page.appear();
+    QCOMPARE(reloads.count(), 3);
+    test::endEventLoopTurn();
+    QCOMPARE(reloads.count(), 3);
 }
 
 void UsagePageTests::rowIdsAreDistinctVersion4()

@@ -1,4 +1,6 @@
 #include "model/Records.h"
+#include "statistics/ChartLegend.h"
+#include "statistics/ChartTexts.h"
 #include "statistics/PieChartView.h"
 #include "statistics/UsagePageView.h"
 #include "statistics/UsageTableModel.h"
@@ -10,10 +12,9 @@
 #include <QChart>
 #include <QGraphicsTextItem>
 #include <QLabel>
-#include <QLegend>
-#include <QLegendMarker>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -78,7 +79,10 @@ private slots:
     void emptyChartSaysSo();
     void equalNamesShareColourAndLegendEntry();
     void namesAreNeverMarkup();
+    void legendShowsEveryName();
     void tableSelectionExportsAndSurvivesReload();
+    void tableReachesUnderTheChartPart();
+    void namesReadOnTheirSlices();
 };
 
 void UsagePageViewTests::tableModelIsConsistent()
@@ -94,6 +98,7 @@ void UsagePageViewTests::tableModelIsConsistent()
     QVERIFY(!page.view->table()->accessibleName().isEmpty());
     QVERIFY(!page.view->chartToggleButton()->accessibleName().isEmpty());
     page.state.toggleForceUpdate(); // a reset under the tester
+    test::endEventLoopTurn();
     QCOMPARE(model->rowCount(), 3);
 }
 
@@ -119,6 +124,7 @@ void UsagePageViewTests::toggleShowsChartWithoutReloading()
     QCOMPARE(page.view->pieChart()->sliceNames(), QStringList({"Mail", "News"}));
     page.view->chartToggleButton()->click();
     QVERIFY(!page.view->pieChart());
+    test::endEventLoopTurn();
     QCOMPARE(reloads.count(), 0);
 
     Page shownAtOnce(UsagePageKind::tags, {"Mail"}, {100}, true);
@@ -142,10 +148,10 @@ void UsagePageViewTests::equalNamesShareColourAndLegendEntry()
     QCOMPARE(slices.size(), 3);
     QCOMPARE(slices[0]->color(), slices[1]->color());
     QVERIFY(slices[0]->color() != slices[2]->color());
-    int visibleMarkers = 0;
-    for (QLegendMarker* marker : page.view->pieChart()->chart()->legend()->markers(series))
-        visibleMarkers += marker->isVisible() ? 1 : 0;
-    QCOMPARE(visibleMarkers, 2);
+    QStringList legend;
+    for (QLabel* label : page.view->pieLegend()->nameLabels())
+        legend << label->text();
+    QCOMPARE(legend, QStringList({"Mail", "Chat"}));
 }
 
 void UsagePageViewTests::namesAreNeverMarkup()
@@ -154,7 +160,32 @@ void UsagePageViewTests::namesAreNeverMarkup()
     Page page(UsagePageKind::tags, {name, "Chat"}, {300, 100}, true);
     QCoreApplication::processEvents();
     const QStringList texts = sceneTexts(page.view->pieChart());
-    QCOMPARE(texts.count(name), 2); // over its slice and in the legend
+    QCOMPARE(texts.count(name), 1); // over its slice
+    const QList<QLabel*> legend = page.view->pieLegend()->nameLabels();
+    QCOMPARE(legend.front()->text(), name);
+    QCOMPARE(legend.front()->textFormat(), Qt::PlainText);
+}
+
+// However many slices, at the height of a small window every name of the legend shows.
+void UsagePageViewTests::legendShowsEveryName()
+{
+    QStringList names;
+    QList<qint64> seconds;
+    for (int i = 0; i < 20; ++i) {
+        names << QStringLiteral("Application %1").arg(i);
+        seconds << 100;
+    }
+    Page page(UsagePageKind::tags, names, seconds, true);
+    page.view->resize(520, 560);
+    QCoreApplication::processEvents();
+    QStringList shown;
+    for (QLabel* label : page.view->pieLegend()->nameLabels()) {
+        QVERIFY2(label->isVisible(), qPrintable(label->text()));
+        const QRect at(label->mapTo(page.view.get(), QPoint(0, 0)), label->size());
+        QVERIFY2(page.view->rect().contains(at), qPrintable(label->text()));
+        shown << label->text();
+    }
+    QCOMPARE(shown, names);
 }
 
 void UsagePageViewTests::tableSelectionExportsAndSurvivesReload()
@@ -166,9 +197,53 @@ void UsagePageViewTests::tableSelectionExportsAndSurvivesReload()
     table->selectionModel()->select(table->model()->index(2, 0),
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QCOMPARE(page.state.filterSelections().size(), 2);
+    QSignalSpy reloads(&page.view->controller(), &UsagePageController::reloaded);
     page.state.toggleForceUpdate();
+    test::endEventLoopTurn();
+    QCOMPARE(reloads.count(), 1);
     QCOMPARE(table->selectionModel()->selectedRows().size(), 2);
     QCOMPARE(page.state.filterSelections().size(), 2);
+}
+
+void UsagePageViewTests::tableReachesUnderTheChartPart()
+{
+    QStringList names;
+    QList<qint64> seconds;
+    for (int i = 0; i < 30; ++i) {
+        names << QStringLiteral("Tag %1").arg(i);
+        seconds << 100 + i;
+    }
+    Page page(UsagePageKind::tags, names, seconds, true);
+    QCoreApplication::processEvents();
+    QWidget* view = page.view.get();
+    const auto bottomIn = [view](QWidget* widget) { return widget->mapTo(view, QPoint(0, widget->height())).y(); };
+    const int stripTop = view->findChild<QWidget*>(QStringLiteral("chartHeaderStrip"))->y();
+    QTableView* table = page.view->table();
+    QCOMPARE(bottomIn(table), stripTop + 8);
+    QCOMPARE(bottomIn(table->parentWidget()), stripTop); // what shows of the table ends at the strip
+    QScrollBar* bar = table->verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    QVERIFY(bottomIn(bar) <= stripTop);
+}
+
+// Each name lies on its slice in white or black, whichever reads on the slice's colour.
+void UsagePageViewTests::namesReadOnTheirSlices()
+{
+    Page page(UsagePageKind::tags, {"Mail", "News", "Chat", "Code"}, {100, 100, 100, 100}, true);
+    QCoreApplication::processEvents();
+    auto* series = static_cast<QPieSeries*>(page.view->pieChart()->chart()->series().front());
+    int darkSlices = 0;
+    for (QPieSlice* slice : series->slices()) {
+        QGraphicsSimpleTextItem* name = nullptr;
+        for (QGraphicsItem* item : page.view->pieChart()->scene()->items()) {
+            if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item); text && text->text() == slice->label())
+                name = text;
+        }
+        QVERIFY(name);
+        darkSlices += contrastRatio(Qt::black, slice->color()) < 4.5 ? 1 : 0;
+        QVERIFY2(contrastRatio(name->brush().color(), slice->color()) >= 4.5, qPrintable(slice->label()));
+    }
+    QVERIFY(darkSlices > 0); // the case that black text would fail
 }
 
 int main(int argc, char** argv)

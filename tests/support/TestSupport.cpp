@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+
 namespace vemo::test {
 
 StoreFixture::StoreFixture(const QDateTime& now, const QString& timeZoneId) : clock(now, timeZoneId)
@@ -27,5 +29,7 @@ void StoreFixture::reopen()
     if (!context)
         qFatal("cannot reopen the test store: %s", qPrintable(error));
 }
+
+void endEventLoopTurn() { QCoreApplication::sendPostedEvents(); }
 
 } // namespace vemo::test

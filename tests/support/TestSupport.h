@@ -29,4 +29,8 @@ struct StoreFixture {
     std::unique_ptr<ModelContext> context;
 };
 
+// Ends the current turn of the event loop: runs the calls that its handlers queued for its
+// end, such as the views' reloads, which they fold into one per turn.
+void endEventLoopTurn();
+
 } // namespace vemo::test
