@@ -140,13 +140,17 @@ struct BenchStore {
     }
 
     // The rows of `query` as plain SQL gives them, in store order: the enabled filters and the
-    // selection through json_each, the search with instr. Returns their number.
+    // selection through json_each, the search with instr. The range's row numbers are taken
+    // from the startAt index first, so that SQLite visits the rows in store order instead of
+    // sorting them (faster than "ORDER BY pk" over the index by a fifth to a third). Returns
+    // their number.
     qint64 floorRows(const ActivityListQuery& query)
     {
         const QStringList pieces = searchPieces(query.searchText);
         std::string sql = "SELECT id, projectId, filterId, duration, appName, appBundleId, startAt, endAt, title, url "
-                          "FROM Activity WHERE isDeleted = 0 AND startAt >= ?1 AND startAt <= ?2 AND endAt <= ?2 "
-                          "AND duration >= ?3 AND +filterId IN (SELECT value FROM json_each(?4)) "
+                          "FROM Activity WHERE pk IN (SELECT pk FROM Activity WHERE startAt >= ?1 AND startAt <= ?2) "
+                          "AND isDeleted = 0 AND endAt <= ?2 AND duration >= ?3 "
+                          "AND +filterId IN (SELECT value FROM json_each(?4)) "
                           "AND +projectId IN (SELECT value FROM json_each(?5))";
         for (qsizetype i = 0; i < pieces.size(); ++i)
             sql += " AND instr(title || ' ' || url, ?" + std::to_string(6 + i) + ") > 0";

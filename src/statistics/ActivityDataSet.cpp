@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <map>
@@ -90,11 +91,6 @@ std::string_view columnBytes(sqlite3_stmt* row, int column)
     return {bytes ? bytes : "", size_t(sqlite3_column_bytes(row, column))};
 }
 
-QDateTime columnInstant(sqlite3_stmt* row, int column)
-{
-    return QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(row, column), Qt::UTC);
-}
-
 struct TextHash {
     using is_transparent = void;
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
@@ -104,16 +100,44 @@ struct TextHash {
 // build and shared by the rows that hold it.
 class TextPool {
 public:
-    const QString& text(std::string_view bytes)
+    struct Entry {
+        QString text;
+        // The class of the texts canonically equivalent to this one; -1 until asked for.
+        qsizetype canonicalClass = -1;
+    };
+
+    Entry* find(std::string_view bytes)
     {
-        const auto found = m_texts.find(bytes);
-        if (found != m_texts.end())
-            return found->second;
-        return m_texts.emplace(bytes, QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))).first->second;
+        if (bytes.empty())
+            return &m_empty;
+        // Looked up without copying the bytes; copied only for a new text.
+        const auto found = m_index.constFind(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
+        if (found != m_index.constEnd())
+            return *found;
+        Entry* entry = &m_entries.emplace_back(Entry{QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))});
+        m_index.insert(QByteArray(bytes.data(), qsizetype(bytes.size())), entry);
+        return entry;
+    }
+
+    // Texts are merged in their canonical form: each distinct text is brought into it once.
+    qsizetype canonicalClass(Entry* entry)
+    {
+        if (entry->canonicalClass < 0) {
+            const QString form = canonicalForm(entry->text);
+            auto found = m_classes.constFind(form);
+            if (found == m_classes.constEnd())
+                found = m_classes.insert(form, m_classes.size());
+            entry->canonicalClass = *found;
+        }
+        return entry->canonicalClass;
     }
 
 private:
-    std::unordered_map<std::string, QString, TextHash, std::equal_to<>> m_texts;
+    Entry m_empty;
+    // Rows point at their entries, which therefore never move.
+    std::deque<Entry> m_entries;
+    QHash<QByteArray, Entry*> m_index;
+    QHash<QString, qsizetype> m_classes;
 };
 
 // The name of each stored id text, found in the tree's names once per distinct text.
@@ -154,14 +178,30 @@ private:
     std::unordered_map<std::string, const QString*, TextHash, std::equal_to<>> m_found;
 };
 
+// A listed record as read, its texts in the pool: ActivityItems are made only at the end, in
+// display order, so that their hundreds of bytes are written once and never moved.
+struct StoredRow {
+    qint64 pk;
+    qint64 duration;
+    qint64 startAt;
+    qint64 endAt;
+    QUuid id;
+    const QString* projectName;
+    const QString* tagName;
+    TextPool::Entry* appName;
+    TextPool::Entry* appBundleId;
+    TextPool::Entry* title;
+    TextPool::Entry* url;
+};
+
 struct StatementFinalizer {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 
-// The listed rows in store order, before merging.
-QList<ActivityItem> fetchRows(const ActivityListQuery& query, sqlite3* database)
+// The listed records in store order, before merging.
+std::vector<StoredRow> readRows(const ActivityListQuery& query, sqlite3* database, TextPool& texts)
 {
-    QList<ActivityItem> rows;
+    std::vector<StoredRow> rows;
     const char* column = sectionColumn(query.section);
     if (!column || isSelectionEmpty(query) || query.enableFilters.isEmpty())
         return rows;
@@ -199,13 +239,8 @@ QList<ActivityItem> fetchRows(const ActivityListQuery& query, sqlite3* database)
                           SQLITE_STATIC);
     }
 
-    std::array<quint32, 4> seed;
-    QRandomGenerator::global()->fillRange(seed.data(), seed.size());
-    QRandomGenerator random(seed.data(), qsizetype(seed.size()));
     NameLookup projectNames(query.projectNames);
     NameLookup tagNames(query.tagNames, &query.enableFilters);
-    TextPool texts;
-    std::vector<qint64> pks;
     int status;
     while ((status = sqlite3_step(prepared)) == SQLITE_ROW) {
         const QString* projectName = projectNames.find(columnBytes(prepared, projectIdColumn));
@@ -215,18 +250,17 @@ QList<ActivityItem> fetchRows(const ActivityListQuery& query, sqlite3* database)
         if (!tagName)
             continue;
         const std::string_view id = columnBytes(prepared, idColumn);
-        pks.push_back(sqlite3_column_int64(prepared, pkColumn));
-        rows.append(ActivityItem{.id = newRowId(random),
-                                 .sourceIDs = {QUuid::fromString(QLatin1StringView(id.data(), qsizetype(id.size())))},
+        rows.push_back(StoredRow{.pk = sqlite3_column_int64(prepared, pkColumn),
                                  .duration = sqlite3_column_int64(prepared, durationColumn),
-                                 .projectName = *projectName,
-                                 .tagName = *tagName,
-                                 .appName = texts.text(columnBytes(prepared, appNameColumn)),
-                                 .appBundleId = texts.text(columnBytes(prepared, appBundleIdColumn)),
-                                 .startAt = columnInstant(prepared, startAtColumn),
-                                 .endAt = columnInstant(prepared, endAtColumn),
-                                 .title = texts.text(columnBytes(prepared, titleColumn)),
-                                 .url = texts.text(columnBytes(prepared, urlColumn))});
+                                 .startAt = sqlite3_column_int64(prepared, startAtColumn),
+                                 .endAt = sqlite3_column_int64(prepared, endAtColumn),
+                                 .id = QUuid::fromString(QLatin1StringView(id.data(), qsizetype(id.size()))),
+                                 .projectName = projectName,
+                                 .tagName = tagName,
+                                 .appName = texts.find(columnBytes(prepared, appNameColumn)),
+                                 .appBundleId = texts.find(columnBytes(prepared, appBundleIdColumn)),
+                                 .title = texts.find(columnBytes(prepared, titleColumn)),
+                                 .url = texts.find(columnBytes(prepared, urlColumn))});
     }
     if (status != SQLITE_DONE) {
         // An interruption is a stop that was asked for, not a failure.
@@ -235,103 +269,11 @@ QList<ActivityItem> fetchRows(const ActivityListQuery& query, sqlite3* database)
         return {};
     }
     // The startAt index gives the rows by start; the store order is the order of insertion.
-    if (!std::is_sorted(pks.begin(), pks.end())) {
-        std::vector<qsizetype> order(pks.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = qsizetype(i);
-        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return pks[size_t(a)] < pks[size_t(b)]; });
-        QList<ActivityItem> stored;
-        stored.reserve(rows.size());
-        for (qsizetype index : order)
-            stored.append(std::move(rows[index]));
-        rows = std::move(stored);
-    }
+    const auto byPk = [](const StoredRow& a, const StoredRow& b) { return a.pk < b.pk; };
+    if (!std::is_sorted(rows.begin(), rows.end(), byPk))
+        std::sort(rows.begin(), rows.end(), byPk);
     return rows;
 }
-
-} // namespace
-
-void ActivityListQuery::takeTree(const ProjectTreeViewModel& treeModel)
-{
-    enableFilters = treeModel.enableFilters();
-    projectNames = treeModel.projectNames();
-    tagNames = treeModel.tagNames();
-}
-
-ActivityDataSet buildActivityDataSet(const ActivityListQuery& query, sqlite3* database)
-{
-    ActivityDataSet dataSet;
-    dataSet.rows = fetchRows(query, database);
-    if (query.isShowTimeEntries)
-        dataSet.hourlyDurations = hourlyDurations(dataSet.rows, query.timeZoneId);
-    if (query.isDetailUnified)
-        dataSet.rows = unifyRecords(std::move(dataSet.rows));
-    sortActivityItems(dataSet.rows);
-    return dataSet;
-}
-
-QStringList searchPieces(const QString& searchText) { return searchText.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
-
-QList<ActivityItem> unifyRecords(QList<ActivityItem> rows)
-{
-    // Texts are compared in their canonical form; each distinct text is brought into it once.
-    QHash<QString, qsizetype> textClass;
-    QHash<QString, qsizetype> canonicalClass;
-    const auto classOf = [&](const QString& text) {
-        const auto found = textClass.constFind(text);
-        if (found != textClass.constEnd())
-            return *found;
-        const qsizetype textClassId =
-            *canonicalClass.insert(canonicalForm(text), canonicalClass.size());
-        textClass.insert(text, textClassId);
-        return textClassId;
-    };
-    QList<ActivityItem> merged;
-    QHash<std::pair<qsizetype, qsizetype>, qsizetype> groupRow;
-    for (ActivityItem& row : rows) {
-        const std::pair<qsizetype, qsizetype> key{classOf(row.title), classOf(row.url)};
-        const auto found = groupRow.constFind(key);
-        if (found == groupRow.constEnd()) {
-            groupRow.insert(key, merged.size());
-            merged.append(std::move(row));
-            continue;
-        }
-        ActivityItem& group = merged[*found];
-        group.duration += row.duration;
-        group.sourceIDs += row.sourceIDs;
-        group.endAt = row.endAt;
-    }
-    return merged;
-}
-
-void sortActivityItems(QList<ActivityItem>& rows)
-{
-    struct Key {
-        qint64 duration;
-        qint64 startAt;
-        qsizetype index;
-    };
-    std::vector<Key> keys;
-    keys.reserve(size_t(rows.size()));
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const ActivityItem& row = std::as_const(rows)[i];
-        keys.push_back({row.duration, row.startAt.toMSecsSinceEpoch(), i});
-    }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.duration != b.duration)
-            return a.duration > b.duration;
-        if (a.startAt != b.startAt)
-            return a.startAt < b.startAt;
-        return a.index < b.index;
-    });
-    QList<ActivityItem> ordered;
-    ordered.reserve(rows.size());
-    for (const Key& key : keys)
-        ordered.append(std::move(rows[key.index]));
-    rows = std::move(ordered);
-}
-
-namespace {
 
 // The wall-clock hour of a moment and the moment its next hour begins (hour 24 being the next
 // day's 00:00), asked of the calendar once per hour of the day rather than at every moment:
@@ -359,7 +301,7 @@ public:
         const auto next = m_calendar.moment(m_calendar.date(instant), hour + 1, 0, 0);
         if (!next || next->toMSecsSinceEpoch() <= moment)
             return {hour, moment};
-        const auto [slot, isNew] = m_slots.try_emplace(next->toMSecsSinceEpoch(), Cached{moment, hour});
+        const auto slot = m_slots.try_emplace(next->toMSecsSinceEpoch(), Cached{moment, hour}).first;
         slot->second.start = std::min(slot->second.start, moment);
         return {hour, slot->first};
     }
@@ -375,35 +317,172 @@ private:
     std::map<qint64, Cached> m_slots;
 };
 
-} // namespace
+class HourlyTotals {
+public:
+    explicit HourlyTotals(const QString& timeZoneId) : m_hourSlots(timeZoneId) {}
 
-QList<qint64> hourlyDurations(const QList<ActivityItem>& rows, const QString& timeZoneId)
-{
-    QList<qint64> totals(24, 0);
-    HourSlots hourSlots(timeZoneId);
-    for (const ActivityItem& row : rows) {
-        const qint64 start = row.startAt.toMSecsSinceEpoch();
-        const qint64 end = row.endAt.toMSecsSinceEpoch();
-        HourSlots::Slot slot = hourSlots.at(start);
+    void add(qint64 start, qint64 end, qint64 duration)
+    {
+        HourSlots::Slot slot = m_hourSlots.at(start);
         if (slot.hour < 0)
-            continue;
+            return;
         const qint64 elapsed = (end - start) / 1000;
         if (elapsed <= 0) {
-            totals[slot.hour] += row.duration;
-            continue;
+            m_totals[slot.hour] += duration;
+            return;
         }
-        // Each wall-clock hour from start to end gets the row's duration scaled by its share
-        // of the elapsed seconds, truncated; the hour after 23 begins the next day.
+        // Each wall-clock hour from start to end gets the duration scaled by its share of the
+        // elapsed seconds, truncated; the hour after 23 begins the next day.
         qint64 cursor = start;
         while (cursor < end && slot.hour >= 0 && slot.next > cursor) {
             const qint64 sliceEnd = std::min(slot.next, end);
-            totals[slot.hour] += row.duration * ((sliceEnd - cursor) / 1000) / elapsed;
+            m_totals[slot.hour] += duration * ((sliceEnd - cursor) / 1000) / elapsed;
             cursor = sliceEnd;
             if (cursor < end)
-                slot = hourSlots.at(cursor);
+                slot = m_hourSlots.at(cursor);
         }
     }
-    return totals;
+
+    const QList<qint64>& totals() const { return m_totals; }
+
+private:
+    HourSlots m_hourSlots;
+    QList<qint64> m_totals = QList<qint64>(24, 0);
+};
+
+struct SortKey {
+    qint64 duration;
+    qint64 startAt;
+    size_t index;
+};
+
+// Duration descending, then start ascending; rows equal in both keep their order.
+void sortForDisplay(std::vector<SortKey>& keys)
+{
+    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+        if (a.duration != b.duration)
+            return a.duration > b.duration;
+        if (a.startAt != b.startAt)
+            return a.startAt < b.startAt;
+        return a.index < b.index;
+    });
+}
+
+// Row ids from a generator seeded once per build.
+QRandomGenerator rowIdGenerator()
+{
+    std::array<quint32, 4> seed;
+    QRandomGenerator::global()->fillRange(seed.data(), seed.size());
+    return QRandomGenerator(seed.data(), qsizetype(seed.size()));
+}
+
+ActivityItem makeItem(const StoredRow& first, QRandomGenerator& random, qint64 duration, qint64 endAt,
+                      QList<QUuid> sourceIDs)
+{
+    return ActivityItem{.id = newRowId(random),
+                        .sourceIDs = std::move(sourceIDs),
+                        .duration = duration,
+                        .projectName = *first.projectName,
+                        .tagName = *first.tagName,
+                        .appName = first.appName->text,
+                        .appBundleId = first.appBundleId->text,
+                        .startAt = QDateTime::fromMSecsSinceEpoch(first.startAt, Qt::UTC),
+                        .endAt = QDateTime::fromMSecsSinceEpoch(endAt, Qt::UTC),
+                        .title = first.title->text,
+                        .url = first.url->text};
+}
+
+QList<ActivityItem> eachRow(const std::vector<StoredRow>& rows)
+{
+    std::vector<SortKey> keys;
+    keys.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        keys.push_back({rows[i].duration, rows[i].startAt, i});
+    sortForDisplay(keys);
+    QRandomGenerator random = rowIdGenerator();
+    QList<ActivityItem> items;
+    items.reserve(qsizetype(keys.size()));
+    for (const SortKey& key : keys) {
+        const StoredRow& row = rows[key.index];
+        items.append(makeItem(row, random, row.duration, row.endAt, {row.id}));
+    }
+    return items;
+}
+
+// One row per title and URL, compared as canonically equivalent texts, in the order of their
+// first rows: the first row of each group with the group's total duration, every source id in
+// store order and the end of the group's last row.
+QList<ActivityItem> unifiedRows(const std::vector<StoredRow>& rows, TextPool& texts)
+{
+    struct Group {
+        size_t first;
+        qint64 duration;
+        qint64 endAt;
+        QList<QUuid> sourceIDs;
+    };
+    std::vector<Group> groups;
+    QHash<std::pair<qsizetype, qsizetype>, size_t> groupOf;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const StoredRow& row = rows[i];
+        const std::pair key{texts.canonicalClass(row.title), texts.canonicalClass(row.url)};
+        const auto found = groupOf.constFind(key);
+        if (found == groupOf.constEnd()) {
+            groupOf.insert(key, groups.size());
+            groups.push_back({i, row.duration, row.endAt, {row.id}});
+            continue;
+        }
+        Group& group = groups[*found];
+        group.duration += row.duration;
+        group.sourceIDs.append(row.id);
+        group.endAt = row.endAt;
+    }
+    std::vector<SortKey> keys;
+    keys.reserve(groups.size());
+    for (size_t i = 0; i < groups.size(); ++i)
+        keys.push_back({groups[i].duration, rows[groups[i].first].startAt, i});
+    sortForDisplay(keys);
+    QRandomGenerator random = rowIdGenerator();
+    QList<ActivityItem> items;
+    items.reserve(qsizetype(keys.size()));
+    for (const SortKey& key : keys) {
+        Group& group = groups[key.index];
+        items.append(makeItem(rows[group.first], random, group.duration, group.endAt, std::move(group.sourceIDs)));
+    }
+    return items;
+}
+
+} // namespace
+
+void ActivityListQuery::takeTree(const ProjectTreeViewModel& treeModel)
+{
+    enableFilters = treeModel.enableFilters();
+    projectNames = treeModel.projectNames();
+    tagNames = treeModel.tagNames();
+}
+
+ActivityDataSet buildActivityDataSet(const ActivityListQuery& query, sqlite3* database)
+{
+    TextPool texts;
+    const std::vector<StoredRow> rows = readRows(query, database, texts);
+    ActivityDataSet dataSet;
+    if (query.isShowTimeEntries) {
+        HourlyTotals totals(query.timeZoneId);
+        for (const StoredRow& row : rows)
+            totals.add(row.startAt, row.endAt, row.duration);
+        dataSet.hourlyDurations = totals.totals();
+    }
+    dataSet.rows = query.isDetailUnified ? unifiedRows(rows, texts) : eachRow(rows);
+    return dataSet;
+}
+
+QStringList searchPieces(const QString& searchText) { return searchText.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+
+QList<qint64> hourlyDurations(const QList<ActivityItem>& rows, const QString& timeZoneId)
+{
+    HourlyTotals totals(timeZoneId);
+    for (const ActivityItem& row : rows)
+        totals.add(row.startAt.toMSecsSinceEpoch(), row.endAt.toMSecsSinceEpoch(), row.duration);
+    return totals.totals();
 }
 
 QList<QUuid> collectSourceIds(const QSet<QUuid>& selection, const QList<ActivityItem>& rows)

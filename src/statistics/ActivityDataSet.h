@@ -50,7 +50,10 @@ struct ActivityDataSet {
 };
 
 // The rows of the range's activities that pass the threshold, the enabled filters, the
-// section's selection, the name look-ups and the search; merged when unified, then ordered.
+// section's selection, the name look-ups and the search, in store order; then merged when
+// unified: one row per title and URL (compared as canonically equivalent texts), the first
+// row of each group with the group's total duration, every source id in store order and the
+// end of the group's last row; then ordered.
 // Reads the store through `database`, a connection that only the calling thread uses. A
 // failed read prints its reason and gives no rows.
 ActivityDataSet buildActivityDataSet(const ActivityListQuery& query, sqlite3* database);
@@ -59,12 +62,6 @@ ActivityDataSet buildActivityDataSet(const ActivityListQuery& query, sqlite3* da
 // character), empty pieces dropped. A row is listed when every word occurs, case-sensitively,
 // in its title, one blank and its URL.
 QStringList searchPieces(const QString& searchText);
-// One row per title and URL (compared as canonically equivalent texts), in the order of their
-// first rows: the first row of each group with the group's total duration, every source id in
-// list order and the last row's end.
-QList<ActivityItem> unifyRecords(QList<ActivityItem> rows);
-// Duration descending, then start ascending; rows equal in both keep their order.
-void sortActivityItems(QList<ActivityItem>& rows);
 // The seconds of the rows on each wall-clock hour of the day, 0 to 23, in the clock's time
 // zone or `timeZoneId`.
 QList<qint64> hourlyDurations(const QList<ActivityItem>& rows, const QString& timeZoneId = {});

@@ -42,6 +42,7 @@ private slots:
     void searchWords();
     void unifyMergesEqualTitleAndUrl();
     void unifyTakesTheEndOfTheLastRowFetched();
+    void unifyComparesCanonicalForms();
     void orderIsLongestThenEarliest();
     void selectionMapsToSourceIdsAndReloadClearsIt();
     void unloadedTreeKeepsTheRows();
@@ -184,6 +185,25 @@ void ActivityListTest::unifyTakesTheEndOfTheLastRowFetched()
     f.state.setIsDetailUnified(true);
     QCOMPARE(f.rows().size(), 1);
     QCOMPARE(f.rows().front().endAt, f.at(QTime(10, 0, 20)));
+}
+
+void ActivityListTest::unifyComparesCanonicalForms()
+{
+    ActivityListFixture f;
+    const QString composed = QStringLiteral("Caf\u00e9");
+    const QString decomposed = QStringLiteral("Cafe\u0301");
+    const QString url = QStringLiteral("https://caf\u00e9.example.org/");
+    const QString urlDecomposed = QStringLiteral("https://cafe\u0301.example.org/");
+    f.add(composed, url, 10, QTime(9, 0));
+    f.add(decomposed, url, 20, QTime(9, 1));
+    f.add(decomposed, urlDecomposed, 30, QTime(9, 2));
+    f.add(composed, {}, 40, QTime(9, 3));
+    f.state.setIsDetailUnified(true);
+    QCOMPARE(f.rows().size(), 2);
+    QCOMPARE(f.rows().front().duration, 60);
+    QCOMPARE(f.rows().front().title, composed);
+    QCOMPARE(f.rows().front().sourceIDs.size(), 3);
+    QCOMPARE(f.rows().back().duration, 40);
 }
 
 void ActivityListTest::orderIsLongestThenEarliest()
