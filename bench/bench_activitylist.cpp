@@ -5,9 +5,10 @@
 //   read-only connection of its own;
 // - BM_ActivityReload: the whole reload as the view sees it, from the trigger until the rows
 //   have replaced the shown ones in the table model (the build runs on the loader's thread);
-//   main_cpu_ms is what the main thread spent of it;
 // - BM_AssignHundred: one assignment of 100 listed activities with the rebuild of their days'
-//   usage totals and the reload it causes.
+//   usage totals and the reload it causes, until its rows are shown.
+// For the last two, main_cpu_ms is the CPU time the main thread spent and trigger_ms the
+// wall-clock time of the call that started the reload (which may wait for the disk).
 // Each data set and reload is measured beside its floor, in the same iterations: the plain SQL
 // that yields the same rows in the same order, stepped through the SQLite C API on a
 // connection of its own, reading every column the rows need and building nothing. floor_rows
@@ -223,19 +224,40 @@ void BM_ActivityDataSet(benchmark::State& state)
     state.counters["rows"] = double(rows);
 }
 
+// What the main thread spent on one reload: the CPU time from the trigger until the rows are
+// shown, and the wall-clock time of the trigger itself (it may wait for the disk).
+struct MainThread {
+    double cpu = 0;
+    double trigger = 0;
+    MainThread& operator+=(const MainThread& other)
+    {
+        cpu += other.cpu;
+        trigger += other.trigger;
+        return *this;
+    }
+};
+
 // Starts a reload of `list` with `start` and waits until its rows are in the table model.
-// Returns the main thread's CPU milliseconds.
 template <typename Start>
-double reloadAndWait(ActivityList& list, Start start)
+MainThread reloadAndWait(ActivityList& list, Start start)
 {
     const double cpu = threadCpuMilliseconds();
+    const auto triggered = Clocked::now();
     start();
+    const double trigger = millisecondsSince(triggered);
     if (list.isReloading()) {
         QEventLoop loop;
         QObject::connect(&list, &ActivityList::dataSetChanged, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    return threadCpuMilliseconds() - cpu;
+    return {threadCpuMilliseconds() - cpu, trigger};
+}
+
+void reportMainThread(benchmark::State& state, const MainThread& spent)
+{
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["main_cpu_ms"] = spent.cpu / iterations;
+    state.counters["trigger_ms"] = spent.trigger / iterations;
 }
 
 void BM_ActivityReload(benchmark::State& state)
@@ -253,11 +275,11 @@ void BM_ActivityReload(benchmark::State& state)
     reloadAndWait(list, [&] { viewState.setProjectSelections(query.projectSelections); });
     qint64 floorRows = 0;
     double measured = 0;
-    double mainCpu = 0;
+    MainThread mainThread;
     double floor = 0;
     for (auto _ : state) {
         const auto start = Clocked::now();
-        mainCpu += reloadAndWait(list, [&] { list.updateDataSet(); });
+        mainThread += reloadAndWait(list, [&] { list.updateDataSet(); });
         const double elapsed = millisecondsSince(start);
         state.SetIterationTime(elapsed / 1e3);
         measured += elapsed;
@@ -267,7 +289,7 @@ void BM_ActivityReload(benchmark::State& state)
         floor += millisecondsSince(floorStart);
     }
     reportFloor(state, measured, floor, floorRows);
-    state.counters["main_cpu_ms"] = mainCpu / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    reportMainThread(state, mainThread);
     state.counters["rows"] = double(model.rowCount());
 }
 
@@ -304,13 +326,13 @@ void BM_AssignHundred(benchmark::State& state)
         ids += row.sourceIDs;
     }
     int round = 0;
-    double mainCpu = 0;
+    MainThread mainThread;
     for (auto _ : state) {
         const auto start = Clocked::now();
-        mainCpu += reloadAndWait(list, [&] { list.assignSelection(ids, store.assignTargets[(round++) % 2]); });
+        mainThread += reloadAndWait(list, [&] { list.assignSelection(ids, store.assignTargets[(round++) % 2]); });
         state.SetIterationTime(millisecondsSince(start) / 1e3);
     }
-    state.counters["main_cpu_ms"] = mainCpu / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    reportMainThread(state, mainThread);
     state.counters["activities"] = double(ids.size());
     state.counters["listed"] = double(list.dataSet().size());
 }
