@@ -19,13 +19,10 @@
 #include <array>
 #include <cmath>
 #include <deque>
-#include <functional>
 #include <limits>
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace vemo {
@@ -91,10 +88,8 @@ std::string_view columnBytes(sqlite3_stmt* row, int column)
     return {bytes ? bytes : "", size_t(sqlite3_column_bytes(row, column))};
 }
 
-struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
+// The bytes of a column, for looking up without copying them.
+QByteArray lookupKey(std::string_view bytes) { return QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())); }
 
 // Applications, titles and addresses repeat from row to row: each text is decoded once per
 // build and shared by the rows that hold it.
@@ -110,8 +105,7 @@ public:
     {
         if (bytes.empty())
             return &m_empty;
-        // Looked up without copying the bytes; copied only for a new text.
-        const auto found = m_index.constFind(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
+        const auto found = m_index.constFind(lookupKey(bytes));
         if (found != m_index.constEnd())
             return *found;
         Entry* entry = &m_entries.emplace_back(Entry{QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))});
@@ -151,31 +145,31 @@ public:
             return;
         m_isRestricted = true;
         for (const QUuid& id : *allowed)
-            m_allowed.insert(detail::uuidText(id).toStdString());
+            m_allowed.insert(detail::uuidText(id).toLatin1());
     }
 
     // Null when the id has no name.
     const QString* find(std::string_view idText)
     {
-        const auto found = m_found.find(idText);
-        if (found != m_found.end())
-            return found->second;
+        const QByteArray key = lookupKey(idText);
+        const auto found = m_found.constFind(key);
+        if (found != m_found.constEnd())
+            return *found;
         const QString* name = nullptr;
-        if (!m_isRestricted || m_allowed.contains(idText)) {
-            const auto named =
-                m_names.constFind(QUuid::fromString(QLatin1StringView(idText.data(), qsizetype(idText.size()))));
+        if (!m_isRestricted || m_allowed.contains(key)) {
+            const auto named = m_names.constFind(QUuid::fromString(QLatin1StringView(key)));
             if (named != m_names.constEnd())
                 name = &*named;
         }
-        m_found.emplace(idText, name);
+        m_found.insert(QByteArray(idText.data(), qsizetype(idText.size())), name);
         return name;
     }
 
 private:
     const QHash<QUuid, QString>& m_names;
     bool m_isRestricted = false;
-    std::unordered_set<std::string, TextHash, std::equal_to<>> m_allowed;
-    std::unordered_map<std::string, const QString*, TextHash, std::equal_to<>> m_found;
+    QSet<QByteArray> m_allowed;
+    QHash<QByteArray, const QString*> m_found;
 };
 
 // A listed record as read, its texts in the pool: ActivityItems are made only at the end, in
