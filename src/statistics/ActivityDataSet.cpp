@@ -192,8 +192,30 @@ struct StatementFinalizer {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 
+// While it lives, SQLite asks every thousand steps of its program whether to go on, and a
+// requested stop interrupts the statement under way.
+class StopOnRequest {
+public:
+    StopOnRequest(sqlite3* database, std::stop_token stop)
+        : m_database(database),
+          m_stop(std::move(stop))
+    {
+        sqlite3_progress_handler(
+            m_database, 1000, [](void* stop) { return int(static_cast<std::stop_token*>(stop)->stop_requested()); },
+            &m_stop);
+    }
+    ~StopOnRequest() { sqlite3_progress_handler(m_database, 0, nullptr, nullptr); }
+    StopOnRequest(const StopOnRequest&) = delete;
+    StopOnRequest& operator=(const StopOnRequest&) = delete;
+
+private:
+    sqlite3* m_database;
+    std::stop_token m_stop;
+};
+
 // The listed records in store order, before merging.
-std::vector<StoredRow> readRows(const ActivityListQuery& query, sqlite3* database, TextPool& texts)
+std::vector<StoredRow> readRows(const ActivityListQuery& query, sqlite3* database, TextPool& texts,
+                                const std::stop_token& stop)
 {
     std::vector<StoredRow> rows;
     const char* column = sectionColumn(query.section);
@@ -220,6 +242,7 @@ std::vector<StoredRow> readRows(const ActivityListQuery& query, sqlite3* databas
         return rows;
     }
     const std::unique_ptr<sqlite3_stmt, StatementFinalizer> statement(prepared);
+    const StopOnRequest stopping(database, stop);
     sqlite3_bind_int64(prepared, 1, query.from.toMSecsSinceEpoch());
     sqlite3_bind_int64(prepared, 2, query.to.toMSecsSinceEpoch());
     sqlite3_bind_int64(prepared, 3, wholeSecondsThreshold(query.minimumDuration));
@@ -257,8 +280,8 @@ std::vector<StoredRow> readRows(const ActivityListQuery& query, sqlite3* databas
                                  .url = texts.find(columnBytes(prepared, urlColumn))});
     }
     if (status != SQLITE_DONE) {
-        // An interruption is a stop that was asked for, not a failure.
-        if (status != SQLITE_INTERRUPT)
+        // An interruption is the stop that was asked for, not a failure.
+        if (!stop.stop_requested())
             printLine(QString::fromUtf8(sqlite3_errmsg(database)));
         return {};
     }
@@ -386,7 +409,7 @@ ActivityItem makeItem(const StoredRow& first, QRandomGenerator& random, qint64 d
                         .url = first.url->text};
 }
 
-QList<ActivityItem> eachRow(const std::vector<StoredRow>& rows)
+QList<ActivityItem> eachRow(const std::vector<StoredRow>& rows, const std::stop_token& stop)
 {
     std::vector<SortKey> keys;
     keys.reserve(rows.size());
@@ -397,6 +420,8 @@ QList<ActivityItem> eachRow(const std::vector<StoredRow>& rows)
     QList<ActivityItem> items;
     items.reserve(qsizetype(keys.size()));
     for (const SortKey& key : keys) {
+        if (stop.stop_requested())
+            return {};
         const StoredRow& row = rows[key.index];
         items.append(makeItem(row, random, row.duration, row.endAt, {row.id}));
     }
@@ -406,7 +431,7 @@ QList<ActivityItem> eachRow(const std::vector<StoredRow>& rows)
 // One row per title and URL, compared as canonically equivalent texts, in the order of their
 // first rows: the first row of each group with the group's total duration, every source id in
 // store order and the end of the group's last row.
-QList<ActivityItem> unifiedRows(const std::vector<StoredRow>& rows, TextPool& texts)
+QList<ActivityItem> unifiedRows(const std::vector<StoredRow>& rows, TextPool& texts, const std::stop_token& stop)
 {
     struct Group {
         size_t first;
@@ -439,6 +464,8 @@ QList<ActivityItem> unifiedRows(const std::vector<StoredRow>& rows, TextPool& te
     QList<ActivityItem> items;
     items.reserve(qsizetype(keys.size()));
     for (const SortKey& key : keys) {
+        if (stop.stop_requested())
+            return {};
         Group& group = groups[key.index];
         items.append(makeItem(rows[group.first], random, group.duration, group.endAt, std::move(group.sourceIDs)));
     }
@@ -454,10 +481,10 @@ void ActivityListQuery::takeTree(const ProjectTreeViewModel& treeModel)
     tagNames = treeModel.tagNames();
 }
 
-ActivityDataSet buildActivityDataSet(const ActivityListQuery& query, sqlite3* database)
+ActivityDataSet buildActivityDataSet(const ActivityListQuery& query, sqlite3* database, const std::stop_token& stop)
 {
     TextPool texts;
-    const std::vector<StoredRow> rows = readRows(query, database, texts);
+    const std::vector<StoredRow> rows = readRows(query, database, texts, stop);
     ActivityDataSet dataSet;
     if (query.isShowTimeEntries) {
         HourlyTotals totals(query.timeZoneId);
@@ -465,7 +492,7 @@ ActivityDataSet buildActivityDataSet(const ActivityListQuery& query, sqlite3* da
             totals.add(row.startAt, row.endAt, row.duration);
         dataSet.hourlyDurations = totals.totals();
     }
-    dataSet.rows = query.isDetailUnified ? unifiedRows(rows, texts) : eachRow(rows);
+    dataSet.rows = query.isDetailUnified ? unifiedRows(rows, texts, stop) : eachRow(rows, stop);
     return dataSet;
 }
 

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <stop_token>
+
 struct sqlite3;
 
 namespace vemo {
@@ -55,8 +57,10 @@ struct ActivityDataSet {
 // row of each group with the group's total duration, every source id in store order and the
 // end of the group's last row; then ordered.
 // Reads the store through `database`, a connection that only the calling thread uses. A
-// failed read prints its reason and gives no rows.
-ActivityDataSet buildActivityDataSet(const ActivityListQuery& query, sqlite3* database);
+// failed read prints its reason and gives no rows; a stop requested through `stop` ends the
+// build soon, with no rows.
+ActivityDataSet buildActivityDataSet(const ActivityListQuery& query, sqlite3* database,
+                                     const std::stop_token& stop = {});
 
 // The search words: `searchText` cut at every U+0020 blank (other white space is an ordinary
 // character), empty pieces dropped. A row is listed when every word occurs, case-sensitively,

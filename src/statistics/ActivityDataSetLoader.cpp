@@ -17,19 +17,13 @@ ActivityDataSetLoader::ActivityDataSetLoader(QString storePath, Built built, QOb
     : QObject(parent),
       m_storePath(std::move(storePath)),
       m_built(std::move(built)),
-      m_thread([this] { run(); })
+      m_thread([this](std::stop_token stop) { run(stop); })
 {
 }
 
 ActivityDataSetLoader::~ActivityDataSetLoader()
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_isStopping = true;
-        if (m_database)
-            sqlite3_interrupt(m_database);
-    }
-    m_wake.notify_one();
+    m_thread.request_stop();
     m_thread.join();
 }
 
@@ -57,25 +51,22 @@ sqlite3* ActivityDataSetLoader::openStore()
     return database;
 }
 
-void ActivityDataSetLoader::run()
+void ActivityDataSetLoader::run(const std::stop_token& stop)
 {
-    for (;;) {
+    sqlite3* database = nullptr;
+    while (!stop.stop_requested()) {
         Request request;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_isStopping || m_next; });
-            if (m_isStopping)
+            if (!m_wake.wait(lock, stop, [this] { return m_next.has_value(); }))
                 break;
             request = std::move(*m_next);
             m_next.reset();
         }
-        if (!m_database) {
-            sqlite3* opened = openStore();
-            const std::lock_guard lock(m_mutex);
-            m_database = opened;
-        }
+        if (!database)
+            database = openStore();
         // A store that cannot be read lists nothing, as a failed fetch does.
-        ActivityDataSet dataSet = m_database ? buildActivityDataSet(request.query, m_database) : ActivityDataSet{};
+        ActivityDataSet dataSet = database ? buildActivityDataSet(request.query, database, stop) : ActivityDataSet{};
         QMetaObject::invokeMethod(
             this,
             [this, generation = request.generation, dataSet = std::move(dataSet)]() mutable {
@@ -83,9 +74,7 @@ void ActivityDataSetLoader::run()
             },
             Qt::QueuedConnection);
     }
-    const std::lock_guard lock(m_mutex);
-    sqlite3_close(m_database);
-    m_database = nullptr;
+    sqlite3_close(database);
 }
 
 } // namespace vemo

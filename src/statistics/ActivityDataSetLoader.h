@@ -34,18 +34,15 @@ private:
         ActivityListQuery query;
     };
 
-    void run();
+    void run(const std::stop_token& stop);
     sqlite3* openStore();
 
     const QString m_storePath;
     const Built m_built;
     std::mutex m_mutex;
-    std::condition_variable m_wake;
+    std::condition_variable_any m_wake;
     std::optional<Request> m_next;
-    bool m_isStopping = false;
-    // Set and closed by the thread, interrupted by the destructor, both under the mutex.
-    sqlite3* m_database = nullptr;
-    std::thread m_thread;
+    std::jthread m_thread;
 };
 
 } // namespace vemo

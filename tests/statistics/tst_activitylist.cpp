@@ -49,6 +49,7 @@ private slots:
     void unsavedActivitiesAreListed();
     void onlyTheLatestReloadIsShown();
     void rowsSelectedDuringAReloadAreDropped();
+    void closingDuringAReload();
     void timeEntriesReloadOnlyWhenSwitchedOn();
     void hourlyDurations_data();
     void hourlyDurations();
@@ -294,6 +295,21 @@ void ActivityListTest::rowsSelectedDuringAReloadAreDropped()
     QCOMPARE(f.titles(), QStringList{"mail"});
     QVERIFY(f.list.tableRowSelections().isEmpty());
     QVERIFY(f.list.activitySelections().isEmpty());
+}
+
+void ActivityListTest::closingDuringAReload()
+{
+    ActivityListFixture f;
+    f.add(QStringLiteral("mail"), {}, 30, QTime(9, 0));
+    {
+        ActivityList closing(f.state, f.tree, *f.store.context, *f.store.settings);
+        closing.updateDataSet();
+        QVERIFY(closing.isReloading());
+    }
+    // Whatever the stopped build had sent reaches no one.
+    QCoreApplication::processEvents();
+    f.list.updateDataSet();
+    QCOMPARE(f.titles(), QStringList{"mail"});
 }
 
 void ActivityListTest::timeEntriesReloadOnlyWhenSwitchedOn()
