@@ -164,7 +164,19 @@ struct BenchStore {
             .bind(5, utf8(std::get<QString>(uuidListValue(query.projectSelections))));
         for (qsizetype i = 0; i < pieces.size(); ++i)
             statement.bind(int(6 + i), utf8(pieces[i]));
-        return statement.readAll();
+        // Each column read as what it holds: duration, startAt and endAt are integers.
+        qint64 rows = 0;
+        std::int64_t sum = 0;
+        for (; statement.step(); ++rows) {
+            for (int column = 0; column < 10; ++column) {
+                if (column == 3 || column == 6 || column == 7)
+                    sum += statement.integer(column);
+                else
+                    sum += std::int64_t(statement.text(column).size());
+            }
+        }
+        bench::floorSink = bench::floorSink + sum;
+        return rows;
     }
 
     bench::YearOfDataOptions options;
