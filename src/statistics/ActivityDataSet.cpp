@@ -30,8 +30,19 @@ namespace vemo {
 namespace {
 
 // Result columns of the list's query.
-enum Column { pkColumn, idColumn, projectIdColumn, filterIdColumn, durationColumn, appNameColumn,
-              appBundleIdColumn, startAtColumn, endAtColumn, titleColumn, urlColumn };
+enum Column {
+    pkColumn,
+    idColumn,
+    projectIdColumn,
+    filterIdColumn,
+    durationColumn,
+    appNameColumn,
+    appBundleIdColumn,
+    startAtColumn,
+    endAtColumn,
+    titleColumn,
+    urlColumn
+};
 
 QString textListJson(const QStringList& texts)
 {
@@ -138,8 +149,7 @@ private:
 class NameLookup {
 public:
     // With `allowed`, only ids whose stored text is one of theirs have a name.
-    explicit NameLookup(const QHash<QUuid, QString>& names, const QList<QUuid>* allowed = nullptr)
-        : m_names(names)
+    explicit NameLookup(const QHash<QUuid, QString>& names, const QList<QUuid>* allowed = nullptr) : m_names(names)
     {
         if (!allowed)
             return;
@@ -172,8 +182,8 @@ private:
     QHash<QByteArray, const QString*> m_found;
 };
 
-// A listed record as read, its texts in the pool: ActivityItems are made only at the end, in
-// display order, so that their hundreds of bytes are written once and never moved.
+// A listed record as read, its texts in the pool: ActivityItems, twice its size, are made
+// only at the end, in display order, so that each is written once and never moved.
 struct StoredRow {
     qint64 pk;
     qint64 duration;
@@ -196,9 +206,7 @@ struct StatementFinalizer {
 // requested stop interrupts the statement under way.
 class StopOnRequest {
 public:
-    StopOnRequest(sqlite3* database, std::stop_token stop)
-        : m_database(database),
-          m_stop(std::move(stop))
+    StopOnRequest(sqlite3* database, std::stop_token stop) : m_database(database), m_stop(std::move(stop))
     {
         sqlite3_progress_handler(
             m_database, 1000, [](void* stop) { return int(static_cast<std::stop_token*>(stop)->stop_requested()); },
@@ -334,65 +342,6 @@ private:
     std::map<qint64, Cached> m_slots;
 };
 
-class HourlyTotals {
-public:
-    explicit HourlyTotals(const QString& timeZoneId) : m_hourSlots(timeZoneId) {}
-
-    void add(qint64 start, qint64 end, qint64 duration)
-    {
-        HourSlots::Slot slot = m_hourSlots.at(start);
-        if (slot.hour < 0)
-            return;
-        const qint64 elapsed = (end - start) / 1000;
-        if (elapsed <= 0) {
-            m_totals[slot.hour] += duration;
-            return;
-        }
-        // Each wall-clock hour from start to end gets the duration scaled by its share of the
-        // elapsed seconds, truncated; the hour after 23 begins the next day.
-        qint64 cursor = start;
-        while (cursor < end && slot.hour >= 0 && slot.next > cursor) {
-            const qint64 sliceEnd = std::min(slot.next, end);
-            m_totals[slot.hour] += duration * ((sliceEnd - cursor) / 1000) / elapsed;
-            cursor = sliceEnd;
-            if (cursor < end)
-                slot = m_hourSlots.at(cursor);
-        }
-    }
-
-    const QList<qint64>& totals() const { return m_totals; }
-
-private:
-    HourSlots m_hourSlots;
-    QList<qint64> m_totals = QList<qint64>(24, 0);
-};
-
-struct SortKey {
-    qint64 duration;
-    qint64 startAt;
-    size_t index;
-};
-
-// Duration descending, then start ascending; rows equal in both keep their order.
-void sortForDisplay(std::vector<SortKey>& keys)
-{
-    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
-        if (a.duration != b.duration)
-            return a.duration > b.duration;
-        if (a.startAt != b.startAt)
-            return a.startAt < b.startAt;
-        return a.index < b.index;
-    });
-}
-
-// Row ids from a generator seeded once per build.
-QRandomGenerator rowIdGenerator()
-{
-    std::array<quint32, 4> seed;
-    QRandomGenerator::global()->fillRange(seed.data(), seed.size());
-    return QRandomGenerator(seed.data(), qsizetype(seed.size()));
-}
-
 ActivityItem makeItem(const StoredRow& first, QRandomGenerator& random, qint64 duration, qint64 endAt,
                       QList<QUuid> sourceIDs)
 {
@@ -409,23 +358,48 @@ ActivityItem makeItem(const StoredRow& first, QRandomGenerator& random, qint64 d
                         .url = first.url->text};
 }
 
+struct SortKey {
+    qint64 duration;
+    qint64 startAt;
+    size_t index;
+};
+
+// The items in display order: duration descending, then start ascending; rows equal in both
+// keep their order. `make` makes the item of a key's index with the row id generator given.
+template <typename Make>
+QList<ActivityItem> displayItems(std::vector<SortKey> keys, const std::stop_token& stop, Make make)
+{
+    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+        if (a.duration != b.duration)
+            return a.duration > b.duration;
+        if (a.startAt != b.startAt)
+            return a.startAt < b.startAt;
+        return a.index < b.index;
+    });
+    // Row ids from a generator seeded once per build.
+    std::array<quint32, 4> seed;
+    QRandomGenerator::global()->fillRange(seed.data(), seed.size());
+    QRandomGenerator random(seed.data(), qsizetype(seed.size()));
+    QList<ActivityItem> items;
+    items.reserve(qsizetype(keys.size()));
+    for (const SortKey& key : keys) {
+        if (stop.stop_requested())
+            return {};
+        items.append(make(key.index, random));
+    }
+    return items;
+}
+
 QList<ActivityItem> eachRow(const std::vector<StoredRow>& rows, const std::stop_token& stop)
 {
     std::vector<SortKey> keys;
     keys.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
         keys.push_back({rows[i].duration, rows[i].startAt, i});
-    sortForDisplay(keys);
-    QRandomGenerator random = rowIdGenerator();
-    QList<ActivityItem> items;
-    items.reserve(qsizetype(keys.size()));
-    for (const SortKey& key : keys) {
-        if (stop.stop_requested())
-            return {};
-        const StoredRow& row = rows[key.index];
-        items.append(makeItem(row, random, row.duration, row.endAt, {row.id}));
-    }
-    return items;
+    return displayItems(std::move(keys), stop, [&](size_t index, QRandomGenerator& random) {
+        const StoredRow& row = rows[index];
+        return makeItem(row, random, row.duration, row.endAt, {row.id});
+    });
 }
 
 // One row per title and URL, compared as canonically equivalent texts, in the order of their
@@ -459,17 +433,10 @@ QList<ActivityItem> unifiedRows(const std::vector<StoredRow>& rows, TextPool& te
     keys.reserve(groups.size());
     for (size_t i = 0; i < groups.size(); ++i)
         keys.push_back({groups[i].duration, rows[groups[i].first].startAt, i});
-    sortForDisplay(keys);
-    QRandomGenerator random = rowIdGenerator();
-    QList<ActivityItem> items;
-    items.reserve(qsizetype(keys.size()));
-    for (const SortKey& key : keys) {
-        if (stop.stop_requested())
-            return {};
-        Group& group = groups[key.index];
-        items.append(makeItem(rows[group.first], random, group.duration, group.endAt, std::move(group.sourceIDs)));
-    }
-    return items;
+    return displayItems(std::move(keys), stop, [&](size_t index, QRandomGenerator& random) {
+        Group& group = groups[index];
+        return makeItem(rows[group.first], random, group.duration, group.endAt, std::move(group.sourceIDs));
+    });
 }
 
 } // namespace
@@ -487,10 +454,11 @@ ActivityDataSet buildActivityDataSet(const ActivityListQuery& query, sqlite3* da
     const std::vector<StoredRow> rows = readRows(query, database, texts, stop);
     ActivityDataSet dataSet;
     if (query.isShowTimeEntries) {
-        HourlyTotals totals(query.timeZoneId);
+        std::vector<TimedRow> timed;
+        timed.reserve(rows.size());
         for (const StoredRow& row : rows)
-            totals.add(row.startAt, row.endAt, row.duration);
-        dataSet.hourlyDurations = totals.totals();
+            timed.push_back({row.startAt, row.endAt, row.duration});
+        dataSet.hourlyDurations = hourlyDurations(timed, query.timeZoneId);
     }
     dataSet.rows = query.isDetailUnified ? unifiedRows(rows, texts, stop) : eachRow(rows, stop);
     return dataSet;
@@ -498,12 +466,31 @@ ActivityDataSet buildActivityDataSet(const ActivityListQuery& query, sqlite3* da
 
 QStringList searchPieces(const QString& searchText) { return searchText.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
-QList<qint64> hourlyDurations(const QList<ActivityItem>& rows, const QString& timeZoneId)
+QList<qint64> hourlyDurations(const std::vector<TimedRow>& rows, const QString& timeZoneId)
 {
-    HourlyTotals totals(timeZoneId);
-    for (const ActivityItem& row : rows)
-        totals.add(row.startAt.toMSecsSinceEpoch(), row.endAt.toMSecsSinceEpoch(), row.duration);
-    return totals.totals();
+    QList<qint64> totals(24, 0);
+    HourSlots hourSlots(timeZoneId);
+    for (const TimedRow& row : rows) {
+        HourSlots::Slot slot = hourSlots.at(row.startAt);
+        if (slot.hour < 0)
+            continue;
+        const qint64 elapsed = (row.endAt - row.startAt) / 1000;
+        if (elapsed <= 0) {
+            totals[slot.hour] += row.duration;
+            continue;
+        }
+        // Each wall-clock hour from start to end gets the duration scaled by its share of the
+        // elapsed seconds, truncated; the hour after 23 begins the next day.
+        qint64 cursor = row.startAt;
+        while (cursor < row.endAt && slot.hour >= 0 && slot.next > cursor) {
+            const qint64 sliceEnd = std::min(slot.next, row.endAt);
+            totals[slot.hour] += row.duration * ((sliceEnd - cursor) / 1000) / elapsed;
+            cursor = sliceEnd;
+            if (cursor < row.endAt)
+                slot = hourSlots.at(cursor);
+        }
+    }
+    return totals;
 }
 
 QList<QUuid> collectSourceIds(const QSet<QUuid>& selection, const QList<ActivityItem>& rows)

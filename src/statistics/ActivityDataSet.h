@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <stop_token>
+#include <vector>
 
 struct sqlite3;
 
@@ -66,9 +67,16 @@ ActivityDataSet buildActivityDataSet(const ActivityListQuery& query, sqlite3* da
 // character), empty pieces dropped. A row is listed when every word occurs, case-sensitively,
 // in its title, one blank and its URL.
 QStringList searchPieces(const QString& searchText);
+// What the hourly totals read of a row: its start and end in milliseconds since the epoch
+// and its duration in seconds.
+struct TimedRow {
+    qint64 startAt = 0;
+    qint64 endAt = 0;
+    qint64 duration = 0;
+};
 // The seconds of the rows on each wall-clock hour of the day, 0 to 23, in the clock's time
 // zone or `timeZoneId`.
-QList<qint64> hourlyDurations(const QList<ActivityItem>& rows, const QString& timeZoneId = {});
+QList<qint64> hourlyDurations(const std::vector<TimedRow>& rows, const QString& timeZoneId = {});
 
 // The source ids of the selected rows, row by row.
 QList<QUuid> collectSourceIds(const QSet<QUuid>& selection, const QList<ActivityItem>& rows);

@@ -42,8 +42,9 @@ sqlite3* ActivityDataSetLoader::openStore()
     const int result = sqlite3_open_v2(m_storePath.toUtf8().constData(), &database,
                                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (result != SQLITE_OK) {
-        printLine(QStringLiteral("The activity list cannot read %1: %2")
-                      .arg(m_storePath, QString::fromUtf8(database ? sqlite3_errmsg(database) : sqlite3_errstr(result))));
+        printLine(
+            QStringLiteral("The activity list cannot read %1: %2")
+                .arg(m_storePath, QString::fromUtf8(database ? sqlite3_errmsg(database) : sqlite3_errstr(result))));
         sqlite3_close(database);
         return nullptr;
     }

@@ -23,9 +23,8 @@ ActivityList::ActivityList(ContentViewState& state, ProjectTreeViewModel& treeMo
       m_treeModel(treeModel),
       m_context(context),
       m_settings(settings),
-      m_loader(context.path(), [this](quint64 generation, ActivityDataSet dataSet) {
-          showDataSet(generation, std::move(dataSet));
-      })
+      m_loader(context.path(),
+               [this](quint64 generation, ActivityDataSet dataSet) { showDataSet(generation, std::move(dataSet)); })
 {
     for (auto changed : {&ContentViewState::forceUpdateChanged, &ContentViewState::projectSelectionsChanged,
                          &ContentViewState::filterSelectionsChanged, &ContentViewState::applicationSelectionsChanged,

@@ -365,11 +365,7 @@ void ActivityListTest::hourlyDurations()
     QFETCH(qint64, duration);
     QFETCH(QList<qint64>, totals);
     test::StoreFixture store; // UTC clock
-    ActivityItem row;
-    row.duration = duration;
-    row.startAt = start;
-    row.endAt = end;
-    QCOMPARE(vemo::hourlyDurations({row}), totals);
+    QCOMPARE(vemo::hourlyDurations({{start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), duration}}), totals);
 }
 
 void ActivityListTest::hourlyDurationsAcrossClockChanges_data()
@@ -393,10 +389,7 @@ void ActivityListTest::hourlyDurationsAcrossClockChanges()
     QFETCH(QDateTime, start);
     QFETCH(QDateTime, end);
     QFETCH(QList<qint64>, totals);
-    ActivityItem row;
-    row.duration = start.secsTo(end);
-    row.startAt = start;
-    row.endAt = end;
+    const TimedRow row{start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), start.secsTo(end)};
     QCOMPARE(vemo::hourlyDurations({row}, QStringLiteral("Europe/Berlin")), totals);
 }
 
@@ -406,16 +399,14 @@ void ActivityListTest::hourlyDurationsOfRowsAddUp()
 {
     const QString zone = QStringLiteral("Europe/Berlin");
     const QDateTime days[] = {utc("2026-03-29T00:10:00Z"), utc("2026-10-25T00:05:00Z"), utc("2026-12-18T21:00:00Z")};
-    QList<ActivityItem> rows;
+    std::vector<TimedRow> rows;
     for (int i = 0; i < 90; ++i) {
-        ActivityItem row;
-        row.startAt = days[i % 3].addSecs((i * 7919) % 14400);
-        row.endAt = row.startAt.addSecs(60 + (i * 104729) % 7200);
-        row.duration = 1000 + i;
-        rows << row;
+        const QDateTime start = days[i % 3].addSecs((i * 7919) % 14400);
+        const QDateTime end = start.addSecs(60 + (i * 104729) % 7200);
+        rows.push_back({start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), 1000 + i});
     }
     QList<qint64> separately(24, 0);
-    for (const ActivityItem& row : rows) {
+    for (const TimedRow& row : rows) {
         const QList<qint64> own = vemo::hourlyDurations({row}, zone);
         for (int hour = 0; hour < 24; ++hour)
             separately[hour] += own[hour];
