@@ -141,10 +141,10 @@ struct BenchStore {
     }
 
     // The rows of `query` as plain SQL gives them, in store order: the enabled filters and the
-    // selection through json_each, the search with instr. The range's row numbers are taken
-    // from the startAt index first, so that SQLite visits the rows in store order instead of
-    // sorting them (faster than "ORDER BY pk" over the index by a fifth to a third). Returns
-    // their number.
+    // selection through json_each, each search word with instr on the title or the URL. The
+    // range's row numbers are taken from the startAt index first, so that SQLite visits the rows
+    // in store order instead of sorting them (faster than "ORDER BY pk" over the index by a fifth
+    // to a third). Returns their number.
     qint64 floorRows(const ActivityListQuery& query)
     {
         const QStringList pieces = searchPieces(query.searchText);
@@ -153,8 +153,10 @@ struct BenchStore {
                           "AND isDeleted = 0 AND endAt <= ?2 AND duration >= ?3 "
                           "AND +filterId IN (SELECT value FROM json_each(?4)) "
                           "AND +projectId IN (SELECT value FROM json_each(?5))";
-        for (qsizetype i = 0; i < pieces.size(); ++i)
-            sql += " AND instr(title || ' ' || url, ?" + std::to_string(6 + i) + ") > 0";
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            const std::string parameter = "?" + std::to_string(6 + i);
+            sql += " AND (instr(title, " + parameter + ") > 0 OR instr(url, " + parameter + ") > 0)";
+        }
         sql += " ORDER BY pk";
         bench::FloorStatement& statement = floor->statement(sql);
         statement.bind(1, query.from.toMSecsSinceEpoch())
