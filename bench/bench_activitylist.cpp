@@ -1,9 +1,18 @@
-// The activity list on a store holding a generated year of data (about 500,000 activities):
-// its reload (the data set and the table model) for the busiest day and for 30 days ending on
-// it, unify off and on, with and without a two-word search, each beside its floor: the same
-// query stepped through the SQLite C API on a connection of its own, reading every column the
-// rows need and building nothing. Then one assignment of 100 activities with the rebuild of
-// their days' usage totals and the reload it causes.
+// The activity list on a store holding a generated year of data (about 500,000 activities),
+// for the busiest day and for 30 days starting on it, unify off and on, with a two-word search
+// and with the hourly totals:
+// - BM_ActivityDataSet: the data set alone, built as the list's loader builds it, on a
+//   read-only connection of its own;
+// - BM_ActivityReload: the whole reload as the view sees it, from the trigger until the rows
+//   have replaced the shown ones in the table model (the build runs on the loader's thread);
+// - BM_AssignHundred: one assignment of 100 listed activities with the rebuild of their days'
+//   usage totals and the reload it causes, until its rows are shown.
+// For the last two, main_cpu_ms is the CPU time the main thread spent and trigger_ms the
+// wall-clock time of the call that started the reload (which may wait for the disk).
+// Each data set and reload is measured beside its floor, in the same iterations: the plain SQL
+// that yields the same rows in the same order, stepped through the SQLite C API on a
+// connection of its own, reading every column the rows need and building nothing. floor_rows
+// shows that it yields as many rows; x_floor is time / floor.
 #include "model/ApplicationSettings.h"
 #include "model/Clock.h"
 #include "model/DayWindow.h"
@@ -14,12 +23,12 @@
 #include "storage/ActivityQueries.h"
 #include "storage/ModelContext.h"
 #include "storage/ProjectQueries.h"
+#include "support/SqliteFloor.h"
 #include "support/YearOfData.h"
 #include "widgets/ContentViewState.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -28,6 +37,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 using namespace vemo;
 
@@ -35,13 +45,22 @@ namespace {
 
 const QString kSearch = QStringLiteral("Item  17");
 
-QString uuidListJson(const QList<QUuid>& ids)
+using Clocked = std::chrono::steady_clock;
+
+double millisecondsSince(Clocked::time_point start)
 {
-    QJsonArray array;
-    for (const QUuid& id : ids)
-        array.append(id.toString(QUuid::WithoutBraces).toUpper());
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    return std::chrono::duration<double, std::milli>(Clocked::now() - start).count();
 }
+
+// CPU time of the calling thread: what the main thread spends, without its waits.
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+std::string utf8(const QString& text) { return text.toStdString(); }
 
 struct BenchStore {
     BenchStore()
@@ -92,60 +111,73 @@ struct BenchStore {
         }
         std::fprintf(stderr, "busiest day %s with %lld activities\n", qPrintable(busiestDay.toString(Qt::ISODate)),
                      qint64(most));
-        if (sqlite3_open_v2(path.toUtf8().constData(), &floorDatabase, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            qFatal("cannot open the floor connection");
+        // As the list's loader opens the store.
+        if (sqlite3_open_v2(path.toUtf8().constData(), &readDatabase, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                            nullptr)
+            != SQLITE_OK)
+            qFatal("cannot open the read connection");
+        floor = std::make_unique<bench::FloorConnection>(path);
     }
-    ~BenchStore() { sqlite3_close(floorDatabase); }
+    ~BenchStore()
+    {
+        floor.reset();
+        sqlite3_close(readDatabase);
+    }
 
-    ActivityListQuery query(int days, bool unify, bool search) const
+    ActivityListQuery query(const benchmark::State& state) const
     {
         ActivityListQuery query;
         // The generated year begins on its busiest day: the longer range runs on from it.
+        const int days = int(state.range(0));
         query.from = dayWindowOfDate(busiestDay)->start;
         query.to = dayWindowOfDate(busiestDay.addDays(days - 1))->end;
         query.projectSelections = projectIds;
-        query.isDetailUnified = unify;
-        query.searchText = search ? kSearch : QString();
+        query.isDetailUnified = state.range(1) != 0;
+        query.searchText = state.range(2) != 0 ? kSearch : QString();
+        query.isShowTimeEntries = state.range(3) != 0;
+        query.takeTree(tree);
+        query.timeZoneId = options.timeZoneId;
         return query;
     }
 
-    // The same rows as the data set's query: every needed column read, nothing built.
+    // The rows of `query` as plain SQL gives them, in store order: the enabled filters and the
+    // selection through json_each, each search word with instr on the title or the URL. The
+    // range's row numbers are taken from the startAt index first, so that SQLite visits the rows
+    // in store order instead of sorting them (faster than "ORDER BY pk" over the index by a fifth
+    // to a third). Returns their number.
     qint64 floorRows(const ActivityListQuery& query)
     {
-        std::string sql = "SELECT id, projectId, filterId, duration, appName, appBundleId, startAt, endAt, title, url "
-                          "FROM Activity WHERE isDeleted = 0 AND startAt >= ? AND startAt <= ? AND endAt <= ? "
-                          "AND duration >= ? AND +filterId IN (SELECT value FROM json_each(?)) "
-                          "AND +projectId IN (SELECT value FROM json_each(?))";
         const QStringList pieces = searchPieces(query.searchText);
-        for (qsizetype i = 0; i < pieces.size(); ++i)
-            sql += " AND instr(title || ' ' || url, ?) > 0";
+        std::string sql = "SELECT id, projectId, filterId, duration, appName, appBundleId, startAt, endAt, title, url "
+                          "FROM Activity WHERE pk IN (SELECT pk FROM Activity WHERE startAt >= ?1 AND startAt <= ?2) "
+                          "AND isDeleted = 0 AND endAt <= ?2 AND duration >= ?3 "
+                          "AND +filterId IN (SELECT value FROM json_each(?4)) "
+                          "AND +projectId IN (SELECT value FROM json_each(?5))";
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            const std::string parameter = "?" + std::to_string(6 + i);
+            sql += " AND (instr(title, " + parameter + ") > 0 OR instr(url, " + parameter + ") > 0)";
+        }
         sql += " ORDER BY pk";
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(floorDatabase, sql.c_str(), -1, &statement, nullptr);
-        const QByteArray filters = uuidListJson(tree.enableFilters()).toUtf8();
-        const QByteArray projects = uuidListJson(query.projectSelections).toUtf8();
-        sqlite3_bind_int64(statement, 1, query.from.toMSecsSinceEpoch());
-        sqlite3_bind_int64(statement, 2, query.to.toMSecsSinceEpoch());
-        sqlite3_bind_int64(statement, 3, query.to.toMSecsSinceEpoch());
-        sqlite3_bind_int64(statement, 4, 1);
-        sqlite3_bind_text(statement, 5, filters.constData(), int(filters.size()), SQLITE_STATIC);
-        sqlite3_bind_text(statement, 6, projects.constData(), int(projects.size()), SQLITE_STATIC);
-        QList<QByteArray> words;
-        for (const QString& piece : pieces)
-            words << piece.toUtf8();
-        for (qsizetype i = 0; i < words.size(); ++i)
-            sqlite3_bind_text(statement, int(7 + i), words[i].constData(), int(words[i].size()), SQLITE_STATIC);
+        bench::FloorStatement& statement = floor->statement(sql);
+        statement.bind(1, query.from.toMSecsSinceEpoch())
+            .bind(2, query.to.toMSecsSinceEpoch())
+            .bind(3, std::int64_t(1))
+            .bind(4, utf8(std::get<QString>(uuidListValue(query.enableFilters))))
+            .bind(5, utf8(std::get<QString>(uuidListValue(query.projectSelections))));
+        for (qsizetype i = 0; i < pieces.size(); ++i)
+            statement.bind(int(6 + i), utf8(pieces[i]));
+        // Each column read as what it holds: duration, startAt and endAt are integers.
         qint64 rows = 0;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
+        std::int64_t sum = 0;
+        for (; statement.step(); ++rows) {
             for (int column = 0; column < 10; ++column) {
                 if (column == 3 || column == 6 || column == 7)
-                    benchmark::DoNotOptimize(sqlite3_column_int64(statement, column));
+                    sum += statement.integer(column);
                 else
-                    benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
+                    sum += std::int64_t(statement.text(column).size());
             }
-            ++rows;
         }
-        sqlite3_finalize(statement);
+        bench::floorSink = bench::floorSink + sum;
         return rows;
     }
 
@@ -160,7 +192,8 @@ struct BenchStore {
     QList<QUuid> projectIds;
     QList<QUuid> assignTargets;
     QDate busiestDay;
-    sqlite3* floorDatabase = nullptr;
+    sqlite3* readDatabase = nullptr;
+    std::unique_ptr<bench::FloorConnection> floor;
 };
 
 std::unique_ptr<BenchStore> generatedStore;
@@ -172,91 +205,134 @@ BenchStore& benchStore()
     return *generatedStore;
 }
 
-double floorMilliseconds(BenchStore& store, const ActivityListQuery& query)
+void reportFloor(benchmark::State& state, double measured, double floor, qint64 floorRows)
 {
-    constexpr int kRounds = 30;
-    store.floorRows(query);
-    const auto start = std::chrono::steady_clock::now();
-    for (int round = 0; round < kRounds; ++round)
-        store.floorRows(query);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRounds;
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["floor_ms"] = floor / iterations;
+    state.counters["x_floor"] = measured / floor;
+    state.counters["floor_rows"] = double(floorRows);
 }
 
-// The floor's time and the measured time as a multiple of it.
-void reportFloor(benchmark::State& state, BenchStore& store, const ActivityListQuery& query,
-                 std::chrono::steady_clock::time_point start)
-{
-    const double perIteration =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()
-        / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    const double floor = floorMilliseconds(store, query);
-    state.counters["floor_ms"] = floor;
-    state.counters["x_floor"] = perIteration / floor;
-}
-
-// Arguments: days, unify, search.
+// Arguments: days, unify, search, hours.
 void BM_ActivityDataSet(benchmark::State& state)
 {
     BenchStore& store = benchStore();
-    const ActivityListQuery query = store.query(int(state.range(0)), state.range(1) != 0, state.range(2) != 0);
+    const ActivityListQuery query = store.query(state);
     qsizetype rows = 0;
-    const auto start = std::chrono::steady_clock::now();
+    qint64 floorRows = 0;
+    double measured = 0;
+    double floor = 0;
     for (auto _ : state) {
-        const ActivityDataSet dataSet = buildActivityDataSet(query, store.tree, *store.context);
+        const auto start = Clocked::now();
+        const ActivityDataSet dataSet = buildActivityDataSet(query, store.readDatabase);
+        const double elapsed = millisecondsSince(start);
+        state.SetIterationTime(elapsed / 1e3);
+        measured += elapsed;
         rows = dataSet.rows.size();
         benchmark::DoNotOptimize(dataSet.rows.data());
+        const auto floorStart = Clocked::now();
+        floorRows = store.floorRows(query);
+        floor += millisecondsSince(floorStart);
     }
-    reportFloor(state, store, query, start);
+    reportFloor(state, measured, floor, floorRows);
     state.counters["rows"] = double(rows);
-    state.counters["floor_rows"] = double(store.floorRows(query));
 }
 
-// The whole reload as the view sees it: selection emptied, data set built, table model reset.
+// What the main thread spent on one reload: the CPU time from the trigger until the rows are
+// shown, and the wall-clock time of the trigger itself (it may wait for the disk).
+struct MainThread {
+    double cpu = 0;
+    double trigger = 0;
+    MainThread& operator+=(const MainThread& other)
+    {
+        cpu += other.cpu;
+        trigger += other.trigger;
+        return *this;
+    }
+};
+
+// Starts a reload of `list` with `start` and waits until its rows are in the table model.
+template <typename Start>
+MainThread reloadAndWait(ActivityList& list, Start start)
+{
+    const double cpu = threadCpuMilliseconds();
+    const auto triggered = Clocked::now();
+    start();
+    const double trigger = millisecondsSince(triggered);
+    if (list.isReloading()) {
+        QEventLoop loop;
+        QObject::connect(&list, &ActivityList::dataSetChanged, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return {threadCpuMilliseconds() - cpu, trigger};
+}
+
+void reportMainThread(benchmark::State& state, const MainThread& spent)
+{
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["main_cpu_ms"] = spent.cpu / iterations;
+    state.counters["trigger_ms"] = spent.trigger / iterations;
+}
+
 void BM_ActivityReload(benchmark::State& state)
 {
     BenchStore& store = benchStore();
-    const ActivityListQuery query = store.query(int(state.range(0)), state.range(1) != 0, state.range(2) != 0);
+    const ActivityListQuery query = store.query(state);
     ContentViewState viewState;
     viewState.setMinSelectedDate(query.from);
     viewState.setMaxSelectedDate(query.to);
     viewState.setIsDetailUnified(query.isDetailUnified);
     viewState.setSearchText(query.searchText);
+    viewState.setIsShowTimeEntries(query.isShowTimeEntries);
     ActivityList list(viewState, store.tree, *store.context, *store.settings);
     ActivityTableModel model(list, viewState);
-    viewState.setProjectSelections(query.projectSelections);
-    const auto start = std::chrono::steady_clock::now();
+    reloadAndWait(list, [&] { viewState.setProjectSelections(query.projectSelections); });
+    qint64 floorRows = 0;
+    double measured = 0;
+    MainThread mainThread;
+    double floor = 0;
     for (auto _ : state) {
-        list.updateDataSet();
+        const auto start = Clocked::now();
+        mainThread += reloadAndWait(list, [&] { list.updateDataSet(); });
+        const double elapsed = millisecondsSince(start);
+        state.SetIterationTime(elapsed / 1e3);
+        measured += elapsed;
         benchmark::DoNotOptimize(model.rowCount());
+        const auto floorStart = Clocked::now();
+        floorRows = store.floorRows(query);
+        floor += millisecondsSince(floorStart);
     }
-    reportFloor(state, store, query, start);
+    reportFloor(state, measured, floor, floorRows);
+    reportMainThread(state, mainThread);
     state.counters["rows"] = double(model.rowCount());
 }
 
 void reloadArguments(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->ArgNames({"days", "unify", "search"});
-    for (int days : {1, 30})
+    benchmark->ArgNames({"days", "unify", "search", "hours"});
+    for (int days : {1, 30}) {
         for (int unify : {0, 1})
-            benchmark->Args({days, unify, 0});
-    benchmark->Args({1, 0, 1});
-    benchmark->Args({30, 0, 1});
+            benchmark->Args({days, unify, 0, 0});
+        benchmark->Args({days, 0, 1, 0});
+        benchmark->Args({days, 0, 0, 1});
+    }
+    benchmark->UseManualTime();
     benchmark->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_ActivityDataSet)->Apply(reloadArguments);
 BENCHMARK(BM_ActivityReload)->Apply(reloadArguments);
 
 // Files 100 listed activities of the busiest day under another filter, each round the other
-// of two: the assignment, the rebuild of the days they cover and the reload that follows.
+// of two: the assignment, the rebuild of the days they cover and the reload that follows,
+// until its rows are shown.
 void BM_AssignHundred(benchmark::State& state)
 {
     BenchStore& store = benchStore();
-    const ActivityListQuery query = store.query(1, false, false);
     ContentViewState viewState;
-    viewState.setMinSelectedDate(query.from);
-    viewState.setMaxSelectedDate(query.to);
+    viewState.setMinSelectedDate(dayWindowOfDate(store.busiestDay)->start);
+    viewState.setMaxSelectedDate(dayWindowOfDate(store.busiestDay)->end);
     ActivityList list(viewState, store.tree, *store.context, *store.settings);
-    viewState.setProjectSelections(query.projectSelections);
+    reloadAndWait(list, [&] { viewState.setProjectSelections(store.projectIds); });
     QList<QUuid> ids;
     for (const ActivityItem& row : list.dataSet()) {
         if (ids.size() == 100)
@@ -264,12 +340,17 @@ void BM_AssignHundred(benchmark::State& state)
         ids += row.sourceIDs;
     }
     int round = 0;
-    for (auto _ : state)
-        list.assignSelection(ids, store.assignTargets[(round++) % 2]);
+    MainThread mainThread;
+    for (auto _ : state) {
+        const auto start = Clocked::now();
+        mainThread += reloadAndWait(list, [&] { list.assignSelection(ids, store.assignTargets[(round++) % 2]); });
+        state.SetIterationTime(millisecondsSince(start) / 1e3);
+    }
+    reportMainThread(state, mainThread);
     state.counters["activities"] = double(ids.size());
     state.counters["listed"] = double(list.dataSet().size());
 }
-BENCHMARK(BM_AssignHundred)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AssignHundred)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "statistics/ActivityList.h"
 
 #include "model/ApplicationSettings.h"
+#include "model/Clock.h"
 #include "model/DayWindow.h"
 #include "model/ProjectTreeViewModel.h"
 #include "model/Records.h"
@@ -21,7 +22,9 @@ ActivityList::ActivityList(ContentViewState& state, ProjectTreeViewModel& treeMo
       m_state(state),
       m_treeModel(treeModel),
       m_context(context),
-      m_settings(settings)
+      m_settings(settings),
+      m_loader(context.path(),
+               [this](quint64 generation, ActivityDataSet dataSet) { showDataSet(generation, std::move(dataSet)); })
 {
     for (auto changed : {&ContentViewState::forceUpdateChanged, &ContentViewState::projectSelectionsChanged,
                          &ContentViewState::filterSelectionsChanged, &ContentViewState::applicationSelectionsChanged,
@@ -56,9 +59,23 @@ void ActivityList::updateDataSet()
     query.minimumDuration = m_settings.minimumDurationToDisplay();
     query.isDetailUnified = m_state.isDetailUnified();
     query.isShowTimeEntries = m_state.isShowTimeEntries();
-    ActivityDataSet built = buildActivityDataSet(query, m_treeModel, m_context);
-    m_dataSet = std::move(built.rows);
-    m_hourlyDurationDataSet = std::move(built.hourlyDurations);
+    query.takeTree(m_treeModel);
+    query.timeZoneId = Clock::current().timeZoneId();
+    // The loader reads only committed data; what this context holds pending must be listed too.
+    if (m_context.hasChanges())
+        m_context.save();
+    m_loader.request(++m_generation, std::move(query));
+}
+
+void ActivityList::showDataSet(quint64 generation, ActivityDataSet dataSet)
+{
+    if (generation != m_generation)
+        return;
+    m_shownGeneration = generation;
+    // Rows selected while the reload ran belong to the rows being replaced.
+    setTableRowSelections({});
+    m_dataSet = std::move(dataSet.rows);
+    m_hourlyDurationDataSet = std::move(dataSet.hourlyDurations);
     emit dataSetChanged();
 }
 

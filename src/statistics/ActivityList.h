@@ -1,6 +1,7 @@
 #pragma once
 
 #include "statistics/ActivityDataSet.h"
+#include "statistics/ActivityDataSetLoader.h"
 
 #include <QObject>
 
@@ -16,6 +17,8 @@ class ProjectTreeViewModel;
 // and what it maps to. It reloads on every change of the watched state (the four selection
 // lists, the search text, unify, forceUpdate, show-archived, time entries switched on); a
 // reload empties the table's selection, so no action works on rows of an earlier reload.
+// The rows are built away from the main thread and replace the shown ones when they come,
+// unless a newer reload has started since; their arrival empties the selection again.
 class ActivityList final : public QObject {
     Q_OBJECT
 
@@ -31,6 +34,8 @@ public:
     // The list was shown (or its other table was): load.
     void handleAppear();
     void updateDataSet();
+    // A reload's rows have not come yet.
+    bool isReloading() const { return m_shownGeneration != m_generation; }
 
     const QList<ActivityItem>& dataSet() const { return m_dataSet; }
     const QList<qint64>& hourlyDurationDataSet() const { return m_hourlyDurationDataSet; }
@@ -61,6 +66,7 @@ signals:
 
 private:
     void rebuildDaysOf(const QList<QUuid>& activityIds);
+    void showDataSet(quint64 generation, ActivityDataSet dataSet);
 
     ContentViewState& m_state;
     ProjectTreeViewModel& m_treeModel;
@@ -71,6 +77,10 @@ private:
     QSet<QUuid> m_tableRowSelections;
     QList<QUuid> m_activitySelections;
     bool m_isDisableOpenUrl = false;
+    // Counts the reloads that reached the store; the rows shown are those of m_shownGeneration.
+    quint64 m_generation = 0;
+    quint64 m_shownGeneration = 0;
+    ActivityDataSetLoader m_loader;
 };
 
 } // namespace vemo

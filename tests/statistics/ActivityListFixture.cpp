@@ -2,6 +2,8 @@
 
 #include "model/DayWindow.h"
 
+#include <QSignalSpy>
+#include <QTest>
 #include <QUrl>
 
 namespace vemo::test {
@@ -23,6 +25,13 @@ ProjectTreeItem treeItem(const Project& project, const QList<FilterPtr>& filters
 }
 
 } // namespace
+
+void settle(ActivityList& list)
+{
+    QSignalSpy shown(&list, &ActivityList::dataSetChanged);
+    while (list.isReloading())
+        QVERIFY(shown.wait(10000));
+}
 
 ActivityListFixture::ActivityListFixture(const QString& timeZoneId)
     : store(QDateTime(QDate(2026, 12, 18), QTime(20, 0), Qt::UTC), timeZoneId),
@@ -67,10 +76,16 @@ ActivityPtr ActivityListFixture::add(const QString& title, const QString& url, q
     return activity;
 }
 
-QStringList ActivityListFixture::titles() const
+const QList<ActivityItem>& ActivityListFixture::rows()
+{
+    settle(list);
+    return list.dataSet();
+}
+
+QStringList ActivityListFixture::titles()
 {
     QStringList result;
-    for (const ActivityItem& row : list.dataSet())
+    for (const ActivityItem& row : rows())
         result << row.title;
     return result;
 }

@@ -22,8 +22,11 @@ using namespace vemo;
 
 namespace {
 
-void settle()
+// The list's rows come from its loader's thread: wait for them, then let the widgets draw.
+void settle(ActivityView& view)
 {
+    while (view.activityList().isReloading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     for (int round = 0; round < 20; ++round)
         QCoreApplication::processEvents();
 }
@@ -60,27 +63,27 @@ int main(int argc, char** argv)
     view.resize(1100, 720);
     f.state.setIsShowTimeEntries(true);
     view.show();
-    settle();
+    settle(view);
     view.currentTable()->selectRow(1);
-    settle();
+    settle(view);
     save(view.grab(), folder.filePath(QStringLiteral("vemo-activity-full.png")));
 
     f.state.setIsCompactColumns(true);
     f.state.setIsDetailUnified(true);
-    settle();
+    settle(view);
     save(view.grab(), folder.filePath(QStringLiteral("vemo-activity-compact.png")));
 
     f.state.setIsCompactColumns(false);
-    settle();
+    settle(view);
     view.currentTable()->selectRow(0);
-    settle();
+    settle(view);
     QMenu* menu = makeActivityContextMenu(view.activityList(), &view);
     menu->popup(view.mapToGlobal(QPoint(300, 120)));
-    settle();
+    settle(view);
     QAction* assign = menu->findChild<QAction*>(QStringLiteral("ActivityAssignButton"));
     menu->setActiveAction(assign);
     assign->menu()->popup(menu->mapToGlobal(menu->actionGeometry(assign).topRight()));
-    settle();
+    settle(view);
     const QRect area = menu->geometry().united(assign->menu()->geometry()).adjusted(-20, -20, 20, 20);
     save(QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
          folder.filePath(QStringLiteral("vemo-activity-menu.png")));

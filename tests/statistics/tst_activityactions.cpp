@@ -79,7 +79,7 @@ void recordAll(ActivityListFixture& f, const QList<ActivityPtr>& activities)
 void selectTitles(ActivityListFixture& f, const QStringList& titles)
 {
     QSet<QUuid> ids;
-    for (const ActivityItem& row : f.list.dataSet())
+    for (const ActivityItem& row : f.rows())
         if (titles.contains(row.title))
             ids.insert(row.id);
     f.list.setTableRowSelections(ids);
@@ -367,7 +367,7 @@ void ActivityActionsTest::openOnlyWebAddresses()
         f.add(QStringLiteral("t%1").arg(i), urls[i], 100 - i, QTime(9, i));
     f.list.updateDataSet();
     QSet<QUuid> all;
-    for (const ActivityItem& row : f.list.dataSet())
+    for (const ActivityItem& row : f.rows())
         all.insert(row.id);
     f.list.setTableRowSelections(all);
     RecordingOpener opener;

@@ -42,12 +42,20 @@ private slots:
     void searchWords();
     void unifyMergesEqualTitleAndUrl();
     void unifyTakesTheEndOfTheLastRowFetched();
+    void unifyComparesCanonicalForms();
     void orderIsLongestThenEarliest();
     void selectionMapsToSourceIdsAndReloadClearsIt();
     void unloadedTreeKeepsTheRows();
+    void unsavedActivitiesAreListed();
+    void onlyTheLatestReloadIsShown();
+    void rowsSelectedDuringAReloadAreDropped();
+    void closingDuringAReload();
     void timeEntriesReloadOnlyWhenSwitchedOn();
     void hourlyDurations_data();
     void hourlyDurations();
+    void hourlyDurationsAcrossClockChanges_data();
+    void hourlyDurationsAcrossClockChanges();
+    void hourlyDurationsOfRowsAddUp();
     void hourlyTotalsIgnoreUnify();
 };
 
@@ -71,7 +79,7 @@ void ActivityListTest::threshold()
         f.add(QStringLiteral("t%1").arg(seconds), {}, seconds, QTime(9, 0, int(seconds)));
     f.list.handleAppear();
     QList<qint64> durations;
-    for (const ActivityItem& row : f.list.dataSet())
+    for (const ActivityItem& row : f.rows())
         durations << row.duration;
     QCOMPARE(durations, listed);
 }
@@ -146,7 +154,7 @@ void ActivityListTest::searchWords()
     ActivityListFixture f;
     f.add(title, url, 30, QTime(9, 0));
     f.state.setSearchText(search);
-    QCOMPARE(f.list.dataSet().size(), listed ? 1 : 0);
+    QCOMPARE(f.rows().size(), listed ? 1 : 0);
 }
 
 void ActivityListTest::unifyMergesEqualTitleAndUrl()
@@ -158,15 +166,15 @@ void ActivityListTest::unifyMergesEqualTitleAndUrl()
     const auto c = f.add(QStringLiteral("Inbox"), url, 5, QTime(11, 0));
     f.add(QStringLiteral("Inbox"), QStringLiteral("https://other.example.org/"), 7, QTime(12, 0));
     f.state.setIsDetailUnified(true);
-    QCOMPARE(f.list.dataSet().size(), 2);
-    const ActivityItem& merged = f.list.dataSet().front();
+    QCOMPARE(f.rows().size(), 2);
+    const ActivityItem& merged = f.rows().front();
     QCOMPARE(merged.duration, 35);
     QCOMPARE(merged.sourceIDs, (QList<QUuid>{a->id(), b->id(), c->id()}));
     QCOMPARE(merged.startAt, f.at(QTime(9, 0)));
     QCOMPARE(merged.endAt, f.at(QTime(11, 0, 5)));
     QCOMPARE(merged.tagName, QStringLiteral("Mail"));
     QCOMPARE(merged.appName, QStringLiteral("Mail"));
-    QCOMPARE(f.list.dataSet().back().duration, 7);
+    QCOMPARE(f.rows().back().duration, 7);
 }
 
 void ActivityListTest::unifyTakesTheEndOfTheLastRowFetched()
@@ -176,8 +184,27 @@ void ActivityListTest::unifyTakesTheEndOfTheLastRowFetched()
     f.add(QStringLiteral("Inbox"), {}, 5, QTime(11, 0));
     f.add(QStringLiteral("Inbox"), {}, 20, QTime(10, 0));
     f.state.setIsDetailUnified(true);
-    QCOMPARE(f.list.dataSet().size(), 1);
-    QCOMPARE(f.list.dataSet().front().endAt, f.at(QTime(10, 0, 20)));
+    QCOMPARE(f.rows().size(), 1);
+    QCOMPARE(f.rows().front().endAt, f.at(QTime(10, 0, 20)));
+}
+
+void ActivityListTest::unifyComparesCanonicalForms()
+{
+    ActivityListFixture f;
+    const QString composed = QStringLiteral("Caf\u00e9");
+    const QString decomposed = QStringLiteral("Cafe\u0301");
+    const QString url = QStringLiteral("https://caf\u00e9.example.org/");
+    const QString urlDecomposed = QStringLiteral("https://cafe\u0301.example.org/");
+    f.add(composed, url, 10, QTime(9, 0));
+    f.add(decomposed, url, 20, QTime(9, 1));
+    f.add(decomposed, urlDecomposed, 30, QTime(9, 2));
+    f.add(composed, {}, 40, QTime(9, 3));
+    f.state.setIsDetailUnified(true);
+    QCOMPARE(f.rows().size(), 2);
+    QCOMPARE(f.rows().front().duration, 60);
+    QCOMPARE(f.rows().front().title, composed);
+    QCOMPARE(f.rows().front().sourceIDs.size(), 3);
+    QCOMPARE(f.rows().back().duration, 40);
 }
 
 void ActivityListTest::orderIsLongestThenEarliest()
@@ -199,8 +226,8 @@ void ActivityListTest::selectionMapsToSourceIdsAndReloadClearsIt()
         merged << f.add(QStringLiteral("Inbox"), QStringLiteral("https://mail.example.org/"), 60, QTime(9, i))->id();
     const auto noUrl = f.add(QStringLiteral("Editor"), {}, 10, QTime(10, 0));
     f.state.setIsDetailUnified(true);
-    const ActivityItem mergedRow = f.list.dataSet().front();
-    const ActivityItem noUrlRow = f.list.dataSet().back();
+    const ActivityItem mergedRow = f.rows().front();
+    const ActivityItem noUrlRow = f.rows().back();
 
     f.list.setTableRowSelections({mergedRow.id});
     QCOMPARE(f.list.activitySelections(), merged);
@@ -214,7 +241,7 @@ void ActivityListTest::selectionMapsToSourceIdsAndReloadClearsIt()
     QVERIFY(f.list.tableRowSelections().isEmpty());
     QVERIFY(f.list.activitySelections().isEmpty());
     QVERIFY(!f.list.isDisableOpenUrl());
-    QVERIFY(!idsOf(f.list.dataSet()).contains(mergedRow.id));
+    QVERIFY(!idsOf(f.rows()).contains(mergedRow.id));
 }
 
 void ActivityListTest::unloadedTreeKeepsTheRows()
@@ -222,7 +249,7 @@ void ActivityListTest::unloadedTreeKeepsTheRows()
     ActivityListFixture f;
     f.add(QStringLiteral("mail"), {}, 30, QTime(9, 0));
     f.list.updateDataSet();
-    f.list.setTableRowSelections({f.list.dataSet().front().id});
+    f.list.setTableRowSelections({f.rows().front().id});
     f.tree.setProjects({});
     f.add(QStringLiteral("more"), {}, 40, QTime(9, 5));
     f.state.toggleForceUpdate();
@@ -230,17 +257,75 @@ void ActivityListTest::unloadedTreeKeepsTheRows()
     QVERIFY(f.list.tableRowSelections().isEmpty());
 }
 
+void ActivityListTest::unsavedActivitiesAreListed()
+{
+    ActivityListFixture f;
+    f.add(QStringLiteral("saved"), {}, 30, QTime(9, 0));
+    const auto pending = std::make_shared<Activity>(f.work->id(), f.mail->id(), f.mail->appName(),
+                                                    f.mail->appBundleId(), QStringLiteral("pending"), QString(),
+                                                    QString(), 40, f.at(QTime(9, 5)), f.at(QTime(9, 5, 40)));
+    f.store.context->insert(pending);
+    QVERIFY(f.store.context->hasChanges());
+    f.list.updateDataSet();
+    QCOMPARE(f.titles(), (QStringList{"pending", "saved"}));
+}
+
+void ActivityListTest::onlyTheLatestReloadIsShown()
+{
+    ActivityListFixture f;
+    f.add(QStringLiteral("mail"), {}, 30, QTime(9, 0));
+    f.add(QStringLiteral("chat"), {}, 20, QTime(9, 1), f.chat);
+    QSignalSpy shown(&f.list, &ActivityList::dataSetChanged);
+    f.state.setSearchText(QStringLiteral("mail"));
+    f.state.setSearchText(QStringLiteral("chat"));
+    QCOMPARE(f.titles(), QStringList{"chat"});
+    QCOMPARE(shown.size(), 1);
+}
+
+void ActivityListTest::rowsSelectedDuringAReloadAreDropped()
+{
+    ActivityListFixture f;
+    const auto mail = f.add(QStringLiteral("mail"), {}, 30, QTime(9, 0));
+    f.list.updateDataSet();
+    const ActivityItem shownRow = f.rows().front();
+    f.state.toggleForceUpdate();
+    QVERIFY(f.list.isReloading());
+    f.list.setTableRowSelections({shownRow.id});
+    QCOMPARE(f.list.activitySelections(), QList<QUuid>{mail->id()});
+    QCOMPARE(f.titles(), QStringList{"mail"});
+    QVERIFY(f.list.tableRowSelections().isEmpty());
+    QVERIFY(f.list.activitySelections().isEmpty());
+}
+
+void ActivityListTest::closingDuringAReload()
+{
+    ActivityListFixture f;
+    f.add(QStringLiteral("mail"), {}, 30, QTime(9, 0));
+    {
+        ActivityList closing(f.state, f.tree, *f.store.context, *f.store.settings);
+        closing.updateDataSet();
+        QVERIFY(closing.isReloading());
+    }
+    // Whatever the stopped build had sent reaches no one.
+    QCoreApplication::processEvents();
+    f.list.updateDataSet();
+    QCOMPARE(f.titles(), QStringList{"mail"});
+}
+
 void ActivityListTest::timeEntriesReloadOnlyWhenSwitchedOn()
 {
     ActivityListFixture f;
     f.add(QStringLiteral("mail"), {}, 30, QTime(9, 0));
     f.list.updateDataSet();
+    test::settle(f.list);
     QVERIFY(f.list.hourlyDurationDataSet().isEmpty());
     QSignalSpy reloads(&f.list, &ActivityList::dataSetChanged);
     f.state.setIsShowTimeEntries(true);
+    test::settle(f.list);
     QCOMPARE(reloads.size(), 1);
     QCOMPARE(f.list.hourlyDurationDataSet(), hours({{9, 30}}));
     f.state.setIsShowTimeEntries(false);
+    QVERIFY(!f.list.isReloading());
     QCOMPARE(reloads.size(), 1);
     QCOMPARE(f.list.hourlyDurationDataSet(), hours({{9, 30}}));
 }
@@ -280,11 +365,53 @@ void ActivityListTest::hourlyDurations()
     QFETCH(qint64, duration);
     QFETCH(QList<qint64>, totals);
     test::StoreFixture store; // UTC clock
-    ActivityItem row;
-    row.duration = duration;
-    row.startAt = start;
-    row.endAt = end;
-    QCOMPARE(vemo::hourlyDurations({row}), totals);
+    QCOMPARE(vemo::hourlyDurations({{start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), duration}}), totals);
+}
+
+void ActivityListTest::hourlyDurationsAcrossClockChanges_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<QList<qint64>>("totals");
+    // Berlin: on 29 March 2026 02:00 CET becomes 03:00 CEST, on 25 October 03:00 CEST becomes 02:00 CET.
+    QTest::newRow("over the skipped hour") << utc("2026-03-29T00:30:00Z") << utc("2026-03-29T01:30:00Z")
+                                           << hours({{1, 1800}, {3, 1800}});
+    QTest::newRow("over the repeated hour") << utc("2026-10-25T00:30:00Z") << utc("2026-10-25T01:30:00Z")
+                                            << hours({{2, 3600}});
+    QTest::newRow("from the repeated hour on") << utc("2026-10-25T00:30:00Z") << utc("2026-10-25T02:30:00Z")
+                                               << hours({{2, 5400}, {3, 1800}});
+    QTest::newRow("in the repeated hour's second pass") << utc("2026-10-25T01:15:00Z") << utc("2026-10-25T01:45:00Z")
+                                                        << hours({{2, 1800}});
+}
+
+void ActivityListTest::hourlyDurationsAcrossClockChanges()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, end);
+    QFETCH(QList<qint64>, totals);
+    const TimedRow row{start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), start.secsTo(end)};
+    QCOMPARE(vemo::hourlyDurations({row}, QStringLiteral("Europe/Berlin")), totals);
+}
+
+// Many rows in no order, several in each hour, across both clock changes: their totals are
+// the sums of each row's own.
+void ActivityListTest::hourlyDurationsOfRowsAddUp()
+{
+    const QString zone = QStringLiteral("Europe/Berlin");
+    const QDateTime days[] = {utc("2026-03-29T00:10:00Z"), utc("2026-10-25T00:05:00Z"), utc("2026-12-18T21:00:00Z")};
+    std::vector<TimedRow> rows;
+    for (int i = 0; i < 90; ++i) {
+        const QDateTime start = days[i % 3].addSecs((i * 7919) % 14400);
+        const QDateTime end = start.addSecs(60 + (i * 104729) % 7200);
+        rows.push_back({start.toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), 1000 + i});
+    }
+    QList<qint64> separately(24, 0);
+    for (const TimedRow& row : rows) {
+        const QList<qint64> own = vemo::hourlyDurations({row}, zone);
+        for (int hour = 0; hour < 24; ++hour)
+            separately[hour] += own[hour];
+    }
+    QCOMPARE(vemo::hourlyDurations(rows, zone), separately);
 }
 
 void ActivityListTest::hourlyTotalsIgnoreUnify()
@@ -293,10 +420,11 @@ void ActivityListTest::hourlyTotalsIgnoreUnify()
     for (int i = 0; i < 3; ++i)
         f.add(QStringLiteral("Inbox"), {}, 1200, QTime(9 + i, 50));
     f.state.setIsShowTimeEntries(true);
+    test::settle(f.list);
     const QList<qint64> separate = f.list.hourlyDurationDataSet();
     QCOMPARE(separate, hours({{9, 600}, {10, 1200}, {11, 1200}, {12, 600}}));
     f.state.setIsDetailUnified(true);
-    QCOMPARE(f.list.dataSet().size(), 1);
+    QCOMPARE(f.rows().size(), 1);
     QCOMPARE(f.list.hourlyDurationDataSet(), separate);
 }
 

@@ -68,6 +68,7 @@ void ActivityViewTest::columnSets()
     f.add(QStringLiteral("a"), {}, 30, QTime(9, 0));
     f.state.setIsCompactColumns(true);
     QCOMPARE(f.view.currentTable(), f.view.compactTable());
+    test::settle(f.view.activityList());
     QCOMPARE(f.view.compactTable()->model()->rowCount(), 1);
     // Hidden columns take no room, also after the reload.
     QCOMPARE(f.view.compactTable()->horizontalHeader()->length(), 80 + 200 + 200);
@@ -98,6 +99,7 @@ void ActivityViewTest::cellTexts()
     icon.fill(Qt::red);
     f.state.setAppIcons({{QStringLiteral("org.example.Chat"), icon}});
     f.view.activityList().updateDataSet();
+    test::settle(f.view.activityList());
     ActivityTableModel& model = f.view.tableModel();
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(model.rowCount(), 2);
@@ -126,6 +128,7 @@ void ActivityViewTest::titlesArePlainTextInTooltips()
     const QString url = QStringLiteral("https://example.org/?q=<i>x</i>");
     f.add(title, url, 30, QTime(9, 0));
     f.view.activityList().updateDataSet();
+    test::settle(f.view.activityList());
     for (int column : {int(ActivityTableModel::title), int(ActivityTableModel::url)}) {
         const QModelIndex index = f.view.tableModel().index(0, column);
         QTextDocument shown;
@@ -142,6 +145,7 @@ void ActivityViewTest::tableSelectionReachesTheList()
     const auto b = f.add(QStringLiteral("b"), {}, 20, QTime(9, 1));
     f.add(QStringLiteral("c"), {}, 10, QTime(9, 2));
     f.view.activityList().updateDataSet();
+    test::settle(f.view.activityList());
     QTableView* table = f.view.currentTable();
     table->selectionModel()->select(f.view.tableModel().index(0, 0),
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -159,12 +163,14 @@ void ActivityViewTest::collapsingColumnsReloadsWithoutSelection()
     ViewFixture f;
     f.add(QStringLiteral("a"), {}, 30, QTime(9, 0));
     f.view.activityList().updateDataSet();
+    test::settle(f.view.activityList());
     f.view.currentTable()->selectRow(0);
     QCOMPARE(f.view.activityList().tableRowSelections().size(), 1);
     const QUuid before = f.view.activityList().dataSet().front().id;
     f.state.setIsCompactColumns(true);
     QVERIFY(f.view.activityList().tableRowSelections().isEmpty());
     QVERIFY(!f.view.compactTable()->selectionModel()->hasSelection());
+    test::settle(f.view.activityList());
     QVERIFY(f.view.activityList().dataSet().front().id != before);
 }
 
@@ -175,10 +181,12 @@ void ActivityViewTest::timeEntriesPanel()
     QVERIFY(!panel->toggleButton()->accessibleName().isEmpty());
     QVERIFY(!panel->chartView()->accessibleName().isEmpty());
     f.view.activityList().updateDataSet();
+    test::settle(f.view.activityList());
     QVERIFY(panel->chartArea()->isHidden());
 
     panel->toggleButton()->click();
     QVERIFY(f.state.isShowTimeEntries());
+    test::settle(f.view.activityList());
     QVERIFY(!panel->chartArea()->isHidden());
     QVERIFY(!panel->emptyLabel()->isHidden());
     QCOMPARE(panel->emptyLabel()->text(), QStringLiteral("No chart data available."));
@@ -187,6 +195,7 @@ void ActivityViewTest::timeEntriesPanel()
     f.add(QStringLiteral("a"), {}, 1500, QTime(10, 15));
     f.add(QStringLiteral("b"), {}, 59, QTime(11, 0));
     f.state.toggleForceUpdate();
+    test::settle(f.view.activityList());
     QVERIFY(panel->emptyLabel()->isHidden());
     QVERIFY(!panel->chartView()->isHidden());
     QList<qreal> bars(24, 0);
