@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -236,6 +237,14 @@ bool AccessibleNameTests::showSection(MenuType section)
     QCoreApplication::sendPostedEvents();
     if (auto* page = qobject_cast<UsagePageView*>(m_window->contentPage()))
         page->table()->selectAll();
+    // The activities behind the selection are read on a thread of their own.
+    if (ActivityView* activities = activityView()) {
+        QSignalSpy shown(&activities->activityList(), &ActivityList::dataSetChanged);
+        while (activities->activityList().isReloading()) {
+            if (!shown.wait(10000))
+                return false;
+        }
+    }
     return m_fixture->state.menuSelection() == section;
 }
 
