@@ -40,6 +40,18 @@ double contrastRatio(const QColor& a, const QColor& b)
     return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
+QColor seriesColourOn(const QColor& themeColour, const QColor& background)
+{
+    constexpr double visible = 1.5;
+    if (contrastRatio(themeColour, background) >= visible)
+        return themeColour;
+    const QColor hsv = themeColour.toHsv();
+    QColor deeper = QColor::fromHsv(std::max(hsv.hsvHue(), 0), std::max(hsv.hsvSaturation(), 110), hsv.value());
+    while (deeper.value() > 0 && contrastRatio(deeper, background) < visible)
+        deeper.setHsv(deeper.hsvHue(), deeper.hsvSaturation(), std::max(deeper.value() - 12, 0));
+    return deeper;
+}
+
 QColor textColourOn(const QColor& background) { return textColourOn(QList<QColor>{background}); }
 
 QColor textColourOn(const QList<QColor>& backgrounds)

@@ -16,6 +16,10 @@ QFont captionFont(QFont font);
 
 // How far apart two colours are to the eye, from 1 (equal) to 21 (black and white).
 double contrastRatio(const QColor& a, const QColor& b);
+// The chart theme's colour for a series or slice, unless it all but vanishes on the chart's
+// `background` (the theme's palette runs out into near-white after its first colours): then
+// the same hue, deeper, so that the segment and its legend swatch stay visible.
+QColor seriesColourOn(const QColor& themeColour, const QColor& background);
 // White or black, whichever reads better on `background`: a text laid over a chart's
 // segment or its background takes it, since the segments' colours run from light to dark.
 QColor textColourOn(const QColor& background);

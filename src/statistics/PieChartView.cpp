@@ -46,6 +46,7 @@ PieChartView::PieChartView(const std::vector<UsageRow>& slices, QWidget* parent)
     for (QPieSlice* slice : m_series->slices()) {
         const auto found = colourOfName.constFind(slice->label());
         if (found == colourOfName.constEnd()) {
+            slice->setColor(seriesColourOn(slice->color(), chart->backgroundBrush().color()));
             colourOfName.insert(slice->label(), slice->color());
             m_legendEntries.append({slice->label(), slice->color()});
         } else {

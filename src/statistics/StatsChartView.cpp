@@ -192,6 +192,7 @@ void StatsChartView::draw()
     for (QBarSet* set : sets) {
         const auto found = colourOfName.constFind(set->label());
         if (found == colourOfName.constEnd()) {
+            set->setColor(seriesColourOn(set->color(), background));
             colourOfName.insert(set->label(), set->color());
             legendEntries.append({set->label(), set->color()});
         } else {

@@ -485,6 +485,20 @@ void StatsChartTests::legendShowsEveryName()
     for (const ProjectSpec& project : twentyProjects())
         expected << project.name;
     QCOMPARE(names, expected);
+
+    // Past its first colours the theme's palette runs into near-white: every segment stays
+    // visible on the chart's background, and no two names share a colour.
+    QChart* chart = view.chartView()->chart();
+    const QColor background = chart->backgroundBrush().color();
+    QHash<QString, QColor> colours;
+    for (QBarSet* set : static_cast<QAbstractBarSeries*>(chart->series().front())->barSets()) {
+        QVERIFY2(contrastRatio(set->color(), background) >= 1.5, qPrintable(set->label()));
+        colours.insert(set->label(), set->color());
+    }
+    QSet<QRgb> distinct;
+    for (const QColor& colour : std::as_const(colours))
+        distinct.insert(colour.rgb());
+    QCOMPARE(distinct.size(), colours.size());
 }
 
 // A name lies on its segment in white or black, whichever reads on the segment's colour.
