@@ -8,7 +8,8 @@
 // - BM_AssignHundred: one assignment of 100 listed activities with the rebuild of their days'
 //   usage totals and the reload it causes, until its rows are shown.
 // For the last two, main_cpu_ms is the CPU time the main thread spent and trigger_ms the
-// wall-clock time of the call that started the reload (which may wait for the disk).
+// wall-clock time of the call that started the reload (which may wait for the disk);
+// slowest_ms is the longest single assignment.
 // Each data set and reload is measured beside its floor, in the same iterations: the plain SQL
 // that yields the same rows in the same order, stepped through the SQLite C API on a
 // connection of its own, reading every column the rows need and building nothing. floor_rows
@@ -35,9 +36,15 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace vemo;
 
@@ -69,6 +76,12 @@ struct BenchStore {
         QString error;
         if (!bench::generateYearOfData(path, options, &error))
             qFatal("cannot generate the store: %s", qPrintable(error));
+        // On the disk before measuring, as a store in use is: else the first sync of the file
+        // in an iteration pays for writing out the whole generated year.
+        const int generated = ::open(path.toLocal8Bit().constData(), O_RDONLY);
+        if (generated < 0 || ::fsync(generated) != 0)
+            qFatal("cannot sync the store: %s", std::strerror(errno));
+        ::close(generated);
         clock.setTimeZoneId(options.timeZoneId);
         clock.set(*wallClockMoment(options.lastDay, 18, 0, 0, options.timeZoneId));
         Clock::install(&clock);
@@ -341,12 +354,16 @@ void BM_AssignHundred(benchmark::State& state)
     }
     int round = 0;
     MainThread mainThread;
+    double slowest = 0;
     for (auto _ : state) {
         const auto start = Clocked::now();
         mainThread += reloadAndWait(list, [&] { list.assignSelection(ids, store.assignTargets[(round++) % 2]); });
-        state.SetIterationTime(millisecondsSince(start) / 1e3);
+        const double spent = millisecondsSince(start);
+        slowest = std::max(slowest, spent);
+        state.SetIterationTime(spent / 1e3);
     }
     reportMainThread(state, mainThread);
+    state.counters["slowest_ms"] = slowest;
     state.counters["activities"] = double(ids.size());
     state.counters["listed"] = double(list.dataSet().size());
 }
