@@ -44,10 +44,7 @@ StatsChartView::StatsChartView(Kind kind, ContentViewState& state, ProjectTreeVi
 {
     const bool isProjects = kind == Kind::projects;
     setObjectName(isProjects ? QStringLiteral("ProjectBarChartView") : QStringLiteral("ProductivityBarChartView"));
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, colorAsset(QStringLiteral("ChartBackgroundColor")));
-    setPalette(background);
+    fillWithColorAsset(*this, QStringLiteral("ChartBackgroundColor"));
 
     m_frame = new QWidget;
     auto* frameLayout = new QVBoxLayout(m_frame);

@@ -1,9 +1,9 @@
 #include "statistics/TimeEntriesPanel.h"
 
 #include "statistics/ActivityList.h"
+#include "statistics/ChartToggleButton.h"
 #include "widgets/ColorAssets.h"
 #include "widgets/ContentViewState.h"
-#include "widgets/SymbolIcons.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -29,29 +29,6 @@ constexpr int kChartMaximumWidth = 1000;
 // The tallest the chart may be: the table above takes every other point of the column.
 constexpr int kChartHeight = 180;
 
-// The header strip: its colour with a one-point divider along the top edge.
-class HeaderStrip final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), colorAsset(QStringLiteral("TableHeaderColor")));
-        painter.fillRect(QRect(0, 0, width(), 1), colorAsset(QStringLiteral("ChartDividerColor")));
-    }
-};
-
-QWidget* filled(QWidget* widget, const QString& colorName)
-{
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colorAsset(colorName));
-    widget->setPalette(palette);
-    return widget;
-}
-
 } // namespace
 
 TimeEntriesPanel::TimeEntriesPanel(ActivityList& list, ContentViewState& state, QWidget* parent)
@@ -60,27 +37,16 @@ TimeEntriesPanel::TimeEntriesPanel(ActivityList& list, ContentViewState& state, 
       m_state(state)
 {
     setObjectName(QStringLiteral("TimeEntriesPanel"));
-    filled(this, QStringLiteral("ChartBackgroundColor"));
+    fillWithColorAsset(*this, QStringLiteral("ChartBackgroundColor"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* header = new HeaderStrip;
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(0, 5, 0, 10);
-    m_toggleButton = new QToolButton;
+    m_toggleButton = makeChartToggleButton(tr("Show or hide the time entries"));
     m_toggleButton->setObjectName(QStringLiteral("TimeEntriesToggleButton"));
-    m_toggleButton->setAccessibleName(tr("Show or hide the time entries"));
-    m_toggleButton->setToolTip(m_toggleButton->accessibleName());
-    m_toggleButton->setAutoRaise(true);
     m_toggleButton->setFixedHeight(kHeaderContentHeight);
-    m_toggleButton->setIconSize(QSize(kHeaderContentHeight, kHeaderContentHeight));
-    m_toggleButton->setIcon(symbolIcon(QStringLiteral("square.bottomthird.inset.filled"),
-                                       colorAsset(QStringLiteral("ImageButtonTextColor"))));
     m_toggleButton->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
-    headerLayout->addStretch();
-    headerLayout->addWidget(m_toggleButton);
-    layout->addWidget(header);
+    layout->addWidget(makeChartHeaderStrip(m_toggleButton));
 
     m_chartArea = new QWidget;
     auto* areaLayout = new QHBoxLayout(m_chartArea);

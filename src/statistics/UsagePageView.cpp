@@ -9,11 +9,9 @@
 #include "widgets/ContentViewState.h"
 #include "widgets/LayoutConstants.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QPainter>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,21 +47,6 @@ QString tableAccessibleName(UsagePageKind kind)
     }
     return {};
 }
-
-// The strip above the chart: "TableHeaderColor" with a one-point "ChartDividerColor" line
-// over its top edge.
-class HeaderStrip final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), colorAsset(QStringLiteral("TableHeaderColor")));
-        painter.fillRect(QRect(0, 0, width(), 1), colorAsset(QStringLiteral("ChartDividerColor")));
-    }
-};
 
 // The table reaches 8 points below its part of the page, into the chart part, which lies
 // over that strip of it. Its vertical scroll bar stops where the table shows, so that the
@@ -140,22 +123,15 @@ UsagePageView::UsagePageView(UsagePageKind kind, ContentViewState& state, Projec
                     header->resizeSection(column, std::clamp(size, nameWidth.min, nameWidth.max));
             });
 
-    auto* strip = new HeaderStrip;
-    strip->setObjectName(QStringLiteral("chartHeaderStrip"));
-    auto* stripLayout = new QHBoxLayout(strip);
-    stripLayout->setContentsMargins(0, 5, 0, 10);
-    stripLayout->addStretch();
     m_toggle = makeChartToggleButton(tr("Show or hide the pie chart"));
     m_toggle->setMaximumHeight(12 + 6);
-    stripLayout->addWidget(m_toggle);
+    QWidget* strip = makeChartHeaderStrip(m_toggle);
+    strip->setObjectName(QStringLiteral("chartHeaderStrip"));
     connect(m_toggle, &QToolButton::clicked, this, [this] { m_state.setIsShowPieChart(!m_state.isShowPieChart()); });
 
     m_chartArea = new QWidget;
     m_chartArea->setObjectName(QStringLiteral("chartSection"));
-    m_chartArea->setAutoFillBackground(true);
-    QPalette chartPalette = m_chartArea->palette();
-    chartPalette.setColor(QPalette::Window, colorAsset(QStringLiteral("ChartBackgroundColor")));
-    m_chartArea->setPalette(chartPalette);
+    fillWithColorAsset(*m_chartArea, QStringLiteral("ChartBackgroundColor"));
     m_chartLayout = new QVBoxLayout(m_chartArea);
     m_chartLayout->setContentsMargins(0, 0, 0, 0);
 

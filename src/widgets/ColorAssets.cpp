@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPalette>
+#include <QWidget>
 
 #include <utility>
 
@@ -49,5 +50,13 @@ QColor colorAsset(const QString& name, bool isDark)
 }
 
 QColor colorAsset(const QString& name) { return colorAsset(name, isDarkPalette()); }
+
+void fillWithColorAsset(QWidget& widget, const QString& name)
+{
+    widget.setAutoFillBackground(true);
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, colorAsset(name));
+    widget.setPalette(palette);
+}
 
 } // namespace vemo

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QString>
 
+class QWidget;
+
 namespace vemo {
 
 // The program's named colours ("ChartBackgroundColor", "TableHeaderColor", "ChartDividerColor",
@@ -13,5 +15,7 @@ namespace vemo {
 QColor colorAsset(const QString& name);
 // The variant of one appearance, whatever the palette.
 QColor colorAsset(const QString& name, bool isDark);
+// Paints `widget`'s background in the named colour.
+void fillWithColorAsset(QWidget& widget, const QString& name);
 
 } // namespace vemo
